@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The two encodings the product's other tools write: the stored form of a user's password and
+// the obscured form of the three connection settings.
+
+// 22 characters: HMAC-MD5 of the user name under the password, in the digest alphabet.
+// Both arguments are trimmed already; the user name is upper case.
+QString HashPassword(const QString &userName, const QString &password);
+
+// Plain text of an obscured setting. Empty value: empty result. A cipher format error shows
+// "Falha ao decriptar" and returns an empty text; an invalid Base64 character throws
+// cripto::InvalidBase64.
+QString DecodeConfigValue(const QString &value);
+
+namespace cripto {
+
+extern const char DigestAlphabet[66]; // 65 characters and the terminating zero
+
+class InvalidBase64 : public std::runtime_error
+{
+public:
+    InvalidBase64() : std::runtime_error("Invalid Base64 Character") {}
+};
+
+class CipherFormatError : public std::runtime_error
+{
+public:
+    CipherFormatError() : std::runtime_error("Invalid file format") {}
+};
+
+QByteArray hmacMd5(const QByteArray &key, const QByteArray &message);
+QString encodeVariantBase64(const QByteArray &bytes);
+
+// The 16-byte key of the obscured settings, read from the setting "ConfigKey" (32 hex digits)
+// of section "\\Preferences". Empty when missing or malformed.
+QByteArray configKey();
+
+// The cipher of the obscured settings on raw bytes, with a given 16-byte key.
+QByteArray decodeBytes(const QByteArray &base64, const QByteArray &key); // throws both errors
+QByteArray encodeBytes(const QByteArray &plain, const QByteArray &key); // the product's inverse
+
+} // namespace cripto

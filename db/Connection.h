@@ -1,0 +1,94 @@
+#pragma once
+
+#include "db/DatabaseError.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+
+class Transaction;
+class Dataset;
+
+// One attachment to a Firebird database, SQL dialect 3. A path without a host opens the file
+// through the embedded engine; "host:path" or "host/port:path" goes through a server.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    // Answers to a lost connection.
+    enum class LostAction { TerminateApplication, CloseConnection, Ignore, WaitForRestore };
+
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    void setDatabaseName(const QString &name);
+    QString databaseName() const;
+    void setUserName(const QString &user);
+    QString userName() const;
+    void setPassword(const QString &password);
+    void setRoleName(const QString &role);
+    void setCharacterSet(const QString &charset); // "ISO8859_1" unless set
+    QString characterSet() const;
+
+    void open(); // throws DatabaseError (after the error hook, see raise())
+    void close(); // rolls back active transactions, closes datasets, detaches; never throws
+    bool isOpen() const;
+
+    Transaction *defaultTransaction() const;
+    void setDefaultTransaction(Transaction *transaction);
+    QList<Transaction *> transactions() const; // in the order they were attached
+    QList<Dataset *> datasets() const;
+    void closeDataSets();
+
+    // Runs a select in the default transaction (started when inactive, committed after) and
+    // returns column 0 of row 0: a text blob as its text, NULL as a null QVariant, no row as an
+    // invalid QVariant. Parameters are bound in order to the "?" markers.
+    QVariant queryValue(const QString &sql, const QVariantList &params = {});
+    // The same value as text: NULL and no row give "Null".
+    QString queryValueAsText(const QString &sql, const QVariantList &params = {});
+    // "select gen_id(NAME, INCREMENT) from RDB$DATABASE".
+    qint64 generatorValue(const QString &name, qint64 increment);
+    // User tables, views and system tables excluded, sorted by name, trailing blanks trimmed.
+    QStringList tableNames();
+    // Columns of a table in position order, computed columns excluded.
+    QStringList fieldNames(const QString &table);
+
+    // Lost-connection handling. When a call fails because the server went away, the hook
+    // onConnectionLost is asked what to do: WaitForRestore re-attaches (restoreAttempts tries,
+    // restoreIntervalMs apart) and then reports onAfterRestore or onRestoreFailed;
+    // TerminateApplication calls onTerminate. Without a hook the action is CloseConnection.
+    std::function<LostAction()> onConnectionLost;
+    std::function<void()> onAfterRestore;
+    std::function<void()> onRestoreFailed;
+    std::function<void()> onTerminate;
+    // Error handler, called for every database error before it is thrown. Clearing `raise`
+    // turns the error into a ui::SilentAbort.
+    std::function<void(const DatabaseError &error, bool &raise)> onError;
+    int restoreAttempts = 5;
+    int restoreIntervalMs = 1000;
+
+    // Turns an error through the lost-connection handling and the error handler, then throws
+    // it (or a ui::SilentAbort). Used by the transactions and datasets of this connection.
+    [[noreturn]] void raise(const DatabaseError &error);
+
+    // The fbclient database handle (isc_db_handle), for the layer's own classes.
+    void *handle();
+
+    // Attach/detach bookkeeping, called by Transaction and Dataset.
+    void attachTransaction(Transaction *transaction);
+    void detachTransaction(Transaction *transaction);
+    void attachDataset(Dataset *dataset);
+    void detachDataset(Dataset *dataset);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace db

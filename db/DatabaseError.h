@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+namespace db {
+
+// Kinds of database error, in the order the error handler reports them.
+enum class ErrorKind { NoError, Exception, ForeignKey, LostConnection, Security, Check, UniqueViolation, Other };
+
+// A failed fbclient call: the server's own message (all lines of the status vector joined
+// with line breaks), the error codes and the client call that failed.
+class DatabaseError : public std::runtime_error
+{
+public:
+    DatabaseError(const QString &message, ErrorKind kind, int sqlCode, long gdsCode, const QString &call,
+                  const QList<long> &codes = {});
+
+    const QString &message() const { return m_message; }
+    ErrorKind kind() const { return m_kind; }
+    int sqlCode() const { return m_sqlCode; }
+    long gdsCode() const { return m_gdsCode; } // the first error code of the status vector
+    const QString &call() const { return m_call; } // e.g. "isc_attach_database"
+    const QList<long> &codes() const { return m_codes; } // every error code of the status vector
+
+private:
+    QString m_message;
+    ErrorKind m_kind;
+    int m_sqlCode;
+    long m_gdsCode;
+    QString m_call;
+    QList<long> m_codes;
+};
+
+} // namespace db

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace db {
+
+class Connection;
+
+// A transaction on one connection (read committed, wait), started on demand.
+class Transaction : public QObject
+{
+    Q_OBJECT
+public:
+    enum class TimeoutAction { Rollback, Commit };
+
+    explicit Transaction(Connection *connection, QObject *parent = nullptr);
+    ~Transaction() override; // rolls back when active
+
+    Connection *connection() const;
+    void start(); // no-op when active
+    void commit();
+    void commitRetaining();
+    void rollback();
+    bool isActive() const;
+    void setActive(bool active); // false rolls back
+    TimeoutAction timeoutAction = TimeoutAction::Rollback;
+
+    void *handle(); // isc_tr_handle, for the layer's own classes
+    void forget(); // drops the handle without a call, after the attachment is gone
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace db

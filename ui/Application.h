@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QApplication>
+
+namespace ui {
+
+// The application object. An exception that escapes an event handler does not end the program:
+// a SilentAbort is swallowed, any other error is shown in an error box captioned with the
+// application's title, and the event loop goes on.
+class Application : public QApplication
+{
+    Q_OBJECT
+public:
+    Application(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Shows the error box for an exception caught outside the event loop.
+    static void showException(const std::exception &error);
+};
+
+} // namespace ui
