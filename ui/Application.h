@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <exception>
+
 namespace ui {
 
 // The application object. An exception that escapes an event handler does not end the program:
@@ -17,6 +19,11 @@ public:
 
     // Shows the error box for an exception caught outside the event loop.
     static void showException(const std::exception &error);
+
+    // The title that captions the error box; "VLQ2 - Explorador de dados" until set. It is not
+    // the application's display name, which the platform would append to every window caption.
+    static QString title();
+    static void setTitle(const QString &title);
 };
 
 } // namespace ui

@@ -26,6 +26,10 @@ public:
     static void information(const QString &text, const QString &caption, QWidget *parent = nullptr);
     // true when the user answered "Sim".
     static bool question(const QString &text, const QString &caption, QWidget *parent = nullptr);
+
+private:
+    // true when the answer was the first button ("OK" or "Sim").
+    static bool run(MessageKind kind, const QString &text, const QString &caption, QWidget *parent);
 };
 
 // While alive, message boxes are not shown: each is recorded, and each question takes the next

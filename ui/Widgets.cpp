@@ -1,0 +1,103 @@
+#include "ui/Widgets.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+namespace ui {
+
+LinkLabel::LinkLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{ }
+
+void LinkLabel::enterEvent(QEnterEvent *event)
+{
+    QLabel::enterEvent(event);
+    Q_EMIT mouseEntered();
+}
+
+void LinkLabel::leaveEvent(QEvent *event)
+{
+    QLabel::leaveEvent(event);
+    Q_EMIT mouseLeft();
+}
+
+void LinkLabel::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    QLabel::mousePressEvent(event);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A click is a press and a release of the left button over the label.
+    const bool click
+        = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    QLabel::mouseReleaseEvent(event);
+    if (click)
+        Q_EMIT clicked();
+}
+
+QFrame *createPicturePanel(QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(palette);
+    return panel;
+}
+
+QPixmap backgroundPicture(const QSize &size)
+{
+    QPixmap picture(size);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal w = size.width();
+    const qreal h = size.height();
+
+    QLinearGradient wash(0, 0, w, h);
+    wash.setColorAt(0.0, QColor(255, 255, 255));
+    wash.setColorAt(0.55, QColor(246, 249, 253));
+    wash.setColorAt(1.0, QColor(222, 233, 247));
+    painter.fillRect(picture.rect(), wash);
+
+    // Two soft waves across the lower right corner, in the product's blue.
+    QPainterPath wave;
+    wave.moveTo(w * 0.30, h);
+    wave.cubicTo(w * 0.55, h * 0.70, w * 0.75, h * 0.95, w, h * 0.45);
+    wave.lineTo(w, h);
+    wave.closeSubpath();
+    painter.fillPath(wave, QColor(120, 160, 215, 45));
+
+    QPainterPath crest;
+    crest.moveTo(w * 0.50, h);
+    crest.cubicTo(w * 0.70, h * 0.80, w * 0.85, h * 0.98, w, h * 0.70);
+    crest.lineTo(w, h);
+    crest.closeSubpath();
+    painter.fillPath(crest, QColor(70, 120, 190, 55));
+
+    QRadialGradient glow(QPointF(w * 0.88, h * 0.18), h * 0.45);
+    glow.setColorAt(0.0, QColor(190, 210, 240, 110));
+    glow.setColorAt(1.0, QColor(190, 210, 240, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(glow);
+    painter.drawEllipse(QPointF(w * 0.88, h * 0.18), h * 0.45, h * 0.45);
+    return picture;
+}
+
+QLabel *createLabel(const QString &text, QWidget *parent, int left, int top)
+{
+    auto *label = new QLabel(text, parent);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace ui

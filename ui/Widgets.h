@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+
+namespace ui {
+
+// A label that reports the mouse entering, leaving and clicking it.
+class LinkLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit LinkLabel(const QString &text, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void mouseEntered();
+    void mouseLeft();
+    void clicked();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+// The white panel with a lowered bevel that holds a window's background picture.
+QFrame *createPicturePanel(QWidget *parent);
+// The background picture of the login and About windows, drawn at the given size.
+QPixmap backgroundPicture(const QSize &size);
+
+// A label at a fixed position, sized to its text.
+QLabel *createLabel(const QString &text, QWidget *parent, int left, int top);
+
+} // namespace ui
