@@ -1,0 +1,214 @@
+#include "app/unAbout.h"
+
+#include "base/Version.h"
+#include "ui/Widgets.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class CloseBy { CloseRequest, OkButton, Escape };
+
+void requestClose(TfrmAbout &about, CloseBy how)
+{
+    switch (how) {
+    case CloseBy::CloseRequest:
+        about.close();
+        break;
+    case CloseBy::OkButton:
+        QTest::mouseClick(about.btnOk, Qt::LeftButton);
+        break;
+    case CloseBy::Escape:
+        QTest::keyClick(&about, Qt::Key_Escape);
+        break;
+    }
+}
+
+bool isUnderlinedIn(const QLabel *label, const QColor &color)
+{
+    return label->font().underline() && label->palette().color(QPalette::WindowText) == color;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(CloseBy)
+
+class tst_TfrmAbout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fadeInStepsToOpaque()
+    {
+        TfrmAbout about;
+        QCOMPARE(about.AlphaBlendValue(), 0);
+        QVERIFY(about.fadeTimer->isActive());
+        QCOMPARE(about.fadeTimer->interval(), 20);
+        for (int tick = 1; tick <= 85; ++tick) {
+            about.fadeTimerTimer();
+            QCOMPARE(about.AlphaBlendValue(), 3 * tick);
+        }
+        QVERIFY(about.fadeTimer->isActive());
+        about.fadeTimerTimer();
+        QCOMPARE(about.AlphaBlendValue(), 255);
+        QVERIFY(!about.fadeTimer->isActive());
+        QCOMPARE(qRound(about.windowOpacity() * 255), 255);
+    }
+
+    void closeFadesOut_data()
+    {
+        QTest::addColumn<int>("fadeInTicks");
+        QTest::addColumn<CloseBy>("how");
+
+        QTest::newRow("standing, close request") << 86 << CloseBy::CloseRequest;
+        QTest::newRow("standing, OK button") << 86 << CloseBy::OkButton;
+        QTest::newRow("standing, Escape") << 86 << CloseBy::Escape;
+        QTest::newRow("still fading in") << 10 << CloseBy::CloseRequest;
+        QTest::newRow("just opened") << 0 << CloseBy::OkButton;
+    }
+
+    void closeFadesOut()
+    {
+        QFETCH(int, fadeInTicks);
+        QFETCH(CloseBy, how);
+
+        TfrmAbout about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        for (int tick = 0; tick < fadeInTicks; ++tick)
+            about.fadeTimerTimer();
+
+        requestClose(about, how);
+        QVERIFY(about.isVisible());
+        QVERIFY(about.isFadingOut());
+        QCOMPARE(about.AlphaBlendValue(), 255);
+        QVERIFY(about.fadeTimer->isActive());
+
+        for (int tick = 1; tick <= 51; ++tick) {
+            about.fadeTimerTimer();
+            QCOMPARE(about.AlphaBlendValue(), 255 - 5 * tick);
+            QVERIFY(about.isVisible());
+        }
+        about.fadeTimerTimer();
+        QVERIFY(!about.isVisible());
+        QVERIFY(!about.fadeTimer->isActive());
+    }
+
+    void secondCloseDuringFadeOutClosesAtOnce()
+    {
+        TfrmAbout about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        about.close();
+        for (int tick = 0; tick < 5; ++tick)
+            about.fadeTimerTimer();
+        QCOMPARE(about.AlphaBlendValue(), 230);
+        QVERIFY(about.close());
+        QVERIFY(!about.isVisible());
+    }
+
+    void linkLabel()
+    {
+        QUrl opened;
+        TfrmAbout::setUrlOpener([&opened](const QUrl &url) { opened = url; });
+        TfrmAbout about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+
+        const QColor navy(0, 0, 128);
+        QVERIFY(isUnderlinedIn(about.Label3, Qt::black));
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(about.Label3, &enter);
+        QVERIFY(isUnderlinedIn(about.Label3, navy));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(about.Label3, &leave);
+        QVERIFY(!about.Label3->font().underline());
+        QCOMPARE(about.Label3->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QCOMPARE(about.Label3->cursor().shape(), Qt::ArrowCursor);
+
+        QTest::mouseClick(about.Label3, Qt::LeftButton);
+        TfrmAbout::setUrlOpener({});
+        QCOMPARE(opened, QUrl(u"http://www.vlq2.pt/explorador"_s));
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+
+        QTest::newRow("Label1") << u"Label1"_s << QPoint(12, 64)
+                                << u"VLQ2 - Software de Gestão e Facturação"_s << true;
+        QTest::newRow("Label2") << u"Label2"_s << QPoint(12, 182) << u"Para mais informações consulte"_s
+                                << false;
+        QTest::newRow("Label3") << u"Label3"_s << QPoint(166, 182) << u"www.vlq2.pt/explorador"_s << false;
+        QTest::newRow("lVersao") << u"lVersao"_s << QPoint(12, 16) << vlq2::versionLabelText() << false;
+    }
+
+    void layout()
+    {
+        QFETCH(QString, component);
+        QFETCH(QPoint, position);
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+
+        TfrmAbout about;
+        const QMap<QString, QLabel *> labels {{u"Label1"_s, about.Label1},
+                                              {u"Label2"_s, about.Label2},
+                                              {u"Label3"_s, about.Label3},
+                                              {u"lVersao"_s, about.lVersao}};
+        QLabel *label = labels.value(component);
+        QCOMPARE(label->parentWidget(), about.Panel1);
+        QCOMPARE(label->pos(), position);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->font().bold(), bold);
+        QVERIFY(label->width() >= label->sizeHint().width());
+    }
+
+    void formAndButtons()
+    {
+        TfrmAbout about;
+        QCOMPARE(about.windowTitle(), u"Acerca de VLQ2"_s);
+        QCOMPARE(about.size(), QSize(481, 261));
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        QCOMPARE(about.Panel3->geometry(), QRect(0, 221, 481, 40));
+        QCOMPARE(about.Panel1->geometry(), QRect(0, 0, 481, 221));
+        QCOMPARE(about.btnOk->geometry(), QRect(375, 8, 95, 25));
+        QCOMPARE(about.btnOk->text(), u"OK"_s);
+        QVERIFY(about.lVersao->text().startsWith(u"VLQ2 - Explorador de dados v"_s));
+        QVERIFY(!about.lVersao->isEnabled());
+        QCOMPARE(about.lVersao->font().pixelSize(), 9);
+        QCOMPARE(about.font().pointSize(), 8);
+    }
+
+    void executeShowsModallyAndReleases()
+    {
+        QPointer<TfrmAbout> shown;
+        int openingAlpha = -1;
+        QTimer::singleShot(0, this, [&] {
+            shown = qobject_cast<TfrmAbout *>(QApplication::activeModalWidget());
+            QVERIFY(shown);
+            openingAlpha = shown->AlphaBlendValue();
+            shown->close(); // starts the fade-out
+            shown->close(); // closes at once
+        });
+        TfrmAbout::Execute();
+        QCOMPARE(openingAlpha, 0);
+        QVERIFY(shown);
+        QVERIFY(!shown->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown.isNull());
+    }
+};
+
+QTEST_MAIN(tst_TfrmAbout)
+#include "tst_TfrmAbout.moc"
