@@ -46,10 +46,10 @@ public:
 
 public Q_SLOTS:
     void fadeTimerTimer();
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     void FormCreate();

@@ -148,6 +148,15 @@ TfrmLogin::TfrmLogin(db::MainDatabase &mainDatabase, QWidget *parent)
         button->setDefault(false);
     }
 
+    const QList<std::pair<QWidget *, const char *>> names {
+        {Panel1, "Panel1"},   {imgBack, "imgBack"},        {Label1, "Label1"},   {Label2, "Label2"},
+        {lCaps1, "lCaps1"},   {lCaps2, "lCaps2"},          {lCaps3, "lCaps3"},   {lFirma, "lFirma"},
+        {edFirma, "edFirma"}, {lUname, "lUname"},          {edUname, "edUname"}, {lUpass, "lUpass"},
+        {edUpass, "edUpass"}, {Panel3, "Panel3"},          {lVersao, "lVersao"}, {lStatus, "lStatus"},
+        {btnOk, "btnOk"},     {btnCancelar, "btnCancelar"}};
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QLatin1StringView(name));
+
     setTabOrder(edFirma, edUname);
     setTabOrder(edUname, edUpass);
     setTabOrder(edUpass, btnOk);

@@ -53,12 +53,12 @@ public:
 
 public Q_SLOTS:
     void btnOkClick();
+    void reject() override;
 
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void reject() override;
 
 private:
     void FormCreate();
