@@ -9,8 +9,8 @@
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
 
-#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,8 +109,7 @@ TfrmLogin::TfrmLogin(db::MainDatabase &mainDatabase, QWidget *parent)
     lCaps2->setGeometry(188, 102, 282, 33);
     lCaps2->setWordWrap(true);
     lCaps2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    for (QWidget *caps :
-         {static_cast<QWidget *>(lCaps3), static_cast<QWidget *>(lCaps1), static_cast<QWidget *>(lCaps2)})
+    for (QWidget *caps : QWidgetList {lCaps3, lCaps1, lCaps2})
         caps->hide();
 
     edFirma = new QComboBox(Panel1);
@@ -163,9 +162,7 @@ TfrmLogin::TfrmLogin(db::MainDatabase &mainDatabase, QWidget *parent)
     setTabOrder(btnOk, btnCancelar);
 
     // The form sees every key of its controls first.
-    for (QWidget *control :
-         {static_cast<QWidget *>(edFirma), static_cast<QWidget *>(edUname), static_cast<QWidget *>(edUpass),
-          static_cast<QWidget *>(btnOk), static_cast<QWidget *>(btnCancelar)})
+    for (QWidget *control : QWidgetList {edFirma, edUname, edUpass, btnOk, btnCancelar})
         control->installEventFilter(this);
 
     connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
@@ -266,9 +263,7 @@ void TfrmLogin::reject()
 void TfrmLogin::ShowLoginControls(bool show)
 {
     for (QWidget *control :
-         {static_cast<QWidget *>(edFirma), static_cast<QWidget *>(edUname), static_cast<QWidget *>(edUpass),
-          static_cast<QWidget *>(lFirma), static_cast<QWidget *>(lUname), static_cast<QWidget *>(lUpass),
-          static_cast<QWidget *>(btnOk), static_cast<QWidget *>(btnCancelar)})
+         QWidgetList {edFirma, edUname, edUpass, lFirma, lUname, lUpass, btnOk, btnCancelar})
         control->setVisible(show);
     lStatus->setVisible(!show);
     QCoreApplication::processEvents();

@@ -325,8 +325,7 @@ private Q_SLOTS:
         state.capsLockKeyDown = keyDown;
         keyboard.set(state);
         QTest::keyPress(login.edUname, Qt::Key_CapsLock);
-        for (QWidget *part : {static_cast<QWidget *>(login.lCaps1), static_cast<QWidget *>(login.lCaps2),
-                              static_cast<QWidget *>(login.lCaps3)})
+        for (QWidget *part : QWidgetList {login.lCaps1, login.lCaps2, login.lCaps3})
             QCOMPARE(part->isVisible(), shown);
 
         // Releasing the key updates the warning too.
@@ -443,8 +442,7 @@ private Q_SLOTS:
         QCOMPARE(login.edFirma->pos(), QPoint(272, 139));
         QCOMPARE(login.edUname->pos(), QPoint(272, 163));
         QCOMPARE(login.edUpass->pos(), QPoint(272, 187));
-        for (QWidget *box : {static_cast<QWidget *>(login.edFirma), static_cast<QWidget *>(login.edUname),
-                             static_cast<QWidget *>(login.edUpass)})
+        for (QWidget *box : QWidgetList {login.edFirma, login.edUname, login.edUpass})
             QCOMPARE(box->width(), 198);
         QVERIFY(!login.edFirma->isEditable());
         QCOMPARE(login.edUpass->echoMode(), QLineEdit::Password);
