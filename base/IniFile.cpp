@@ -165,8 +165,11 @@ bool IniFile::setValue(const QString &section, const QString &name, const QStrin
     const qsizetype valueLine = findValue(sectionLine, name);
     if (valueLine >= 0) {
         QByteArray &text = m_lines[valueLine].text;
-        // The name keeps its spelling and the blanks around it as the file has them.
-        text = text.first(text.indexOf('=') + 1) + valueBytes;
+        // The name keeps its spelling and the blanks around it and "=" as the file has them.
+        qsizetype valueStart = text.indexOf('=') + 1;
+        while (valueStart < text.size() && isBlank(text[valueStart]))
+            ++valueStart;
+        text = text.first(valueStart) + valueBytes;
         return true;
     }
     // After the section's last non-blank line, so that the blank lines that part it from the
