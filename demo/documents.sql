@@ -6,21 +6,12 @@
 
 SET TERM ^ ;
 
+/* The generator is the minimal standard one (Park and Miller): every bit of its state is
+   usable, so one step feeds several choices through quotients and remainders, and a step costs
+   one multiplication. A draw's two smaller parts of one range are taken as the lesser of two,
+   which favours the lower codes: the oldest customers and the best-selling products. */
 EXECUTE BLOCK
 AS
-    DECLARE FUNCTION NEXT_RANDOM(SEED BIGINT) RETURNS BIGINT
-    AS
-    BEGIN
-        RETURN MOD(SEED * 1103515245 + 12345, 2147483648);
-    END
-
-    /* A number in [0, N) from the upper bits of the generator's state, the better ones. */
-    DECLARE FUNCTION PICK(SEED BIGINT, N INTEGER) RETURNS INTEGER
-    AS
-    BEGIN
-        RETURN MOD(SEED / 65536, N);
-    END
-
     DECLARE TOTAL_LINES INTEGER;
     DECLARE DONE_LINES INTEGER = 0;
     DECLARE SEED BIGINT = 20230102;
@@ -67,9 +58,11 @@ AS
     DECLARE PRODUCT_HIGH1 INTEGER;
     DECLARE PRODUCT_LOW2 INTEGER;
     DECLARE PRODUCT_HIGH2 INTEGER;
-    DECLARE LOW INTEGER;
-    DECLARE HIGH INTEGER;
+    DECLARE PRODUCT_LOW INTEGER;
+    DECLARE PRODUCT_SPAN INTEGER;
+    DECLARE SPAN INTEGER;
     DECLARE R INTEGER;
+    DECLARE CHOICE INTEGER;
 BEGIN
     TOTAL_LINES = CAST(RDB$GET_CONTEXT('USER_SESSION', 'DEMO_LINES') AS INTEGER);
     DAY_COUNT = DATE '2026-01-01' - FIRST_DAY;
@@ -85,14 +78,15 @@ BEGIN
 
     WHILE (DONE_LINES < TOTAL_LINES) DO
     BEGIN
-        SEED = NEXT_RANDOM(SEED);
-        R = PICK(SEED, 100);
-        IF (R < 55) THEN
+        /* Where, what kind and how long */
+        SEED = MOD(SEED * 48271, 2147483647);
+        CHOICE = MOD(SEED, 100);
+        IF (CHOICE < 55) THEN
         BEGIN
             DOC_FIRMA = 1;
             DOC_LOCAL = 1;
         END
-        ELSE IF (R < 85) THEN
+        ELSE IF (CHOICE < 85) THEN
         BEGIN
             DOC_FIRMA = 1;
             DOC_LOCAL = 2;
@@ -102,19 +96,22 @@ BEGIN
             DOC_FIRMA = 2;
             DOC_LOCAL = 1;
         END
+        IF (DOC_FIRMA = 1) THEN
+        BEGIN
+            PRODUCT_LOW = PRODUCT_LOW1;
+            PRODUCT_SPAN = PRODUCT_HIGH1 - PRODUCT_LOW1 + 1;
+        END
+        ELSE
+        BEGIN
+            PRODUCT_LOW = PRODUCT_LOW2;
+            PRODUCT_SPAN = PRODUCT_HIGH2 - PRODUCT_LOW2 + 1;
+        END
 
-        /* Dates grow with the lines made so far; the shops are closed on Sundays and the sales
-           of a Sunday go to the Monday after. */
-        DOC_DATE = FIRST_DAY + CAST(CAST(DONE_LINES AS BIGINT) * DAY_COUNT / TOTAL_LINES AS INTEGER);
-        IF (EXTRACT(WEEKDAY FROM DOC_DATE) = 0) THEN
-            DOC_DATE = DOC_DATE + 1;
-
-        SEED = NEXT_RANDOM(SEED);
-        R = PICK(SEED, 100);
+        CHOICE = MOD(SEED / 100, 100);
         SIGN = 1;
-        IF (R < 70) THEN
+        IF (CHOICE < 70) THEN
             DOC_TYPE = 'FT';
-        ELSE IF (R < 96) THEN
+        ELSE IF (CHOICE < 96) THEN
             DOC_TYPE = 'FS';
         ELSE
         BEGIN
@@ -122,27 +119,32 @@ BEGIN
             SIGN = -1;
         END
 
-        /* Simplified invoices go to the anonymous customer; the others favour the lower codes,
-           the shop's oldest and biggest customers. */
+        /* Credit notes correct one or two lines; invoices carry one to eight. */
+        IF (SIGN < 0) THEN
+            DOC_LINES = 1 + MOD(SEED / 10000, 2);
+        ELSE
+            DOC_LINES = 1 + MOD(SEED / 10000, 8);
+        DOC_LINES = MINVALUE(DOC_LINES, TOTAL_LINES - DONE_LINES);
+
+        /* Dates grow with the lines made so far; the shops are closed on Sundays and the sales
+           of a Sunday go to the Monday after. */
+        DOC_DATE = FIRST_DAY + CAST(CAST(DONE_LINES AS BIGINT) * DAY_COUNT / TOTAL_LINES AS INTEGER);
+        IF (EXTRACT(WEEKDAY FROM DOC_DATE) = 0) THEN
+            DOC_DATE = DOC_DATE + 1;
+
+        /* Who: simplified invoices go to the anonymous customer. */
+        SEED = MOD(SEED * 48271, 2147483647);
         IF (DOC_TYPE = 'FS') THEN
             CUSTOMER = 1;
+        ELSE IF (DOC_FIRMA = 1) THEN
+        BEGIN
+            SPAN = CUSTOMER_HIGH1 - CUSTOMER_LOW1 + 1;
+            CUSTOMER = CUSTOMER_LOW1 + MINVALUE(MOD(SEED, SPAN), MOD(SEED / SPAN, SPAN));
+        END
         ELSE
         BEGIN
-            IF (DOC_FIRMA = 1) THEN
-            BEGIN
-                LOW = CUSTOMER_LOW1;
-                HIGH = CUSTOMER_HIGH1;
-            END
-            ELSE
-            BEGIN
-                LOW = CUSTOMER_LOW2;
-                HIGH = CUSTOMER_HIGH2;
-            END
-            SEED = NEXT_RANDOM(SEED);
-            R = PICK(SEED, HIGH - LOW + 1);
-            SEED = NEXT_RANDOM(SEED);
-            R = MINVALUE(R, PICK(SEED, HIGH - LOW + 1));
-            CUSTOMER = LOW + R;
+            SPAN = CUSTOMER_HIGH2 - CUSTOMER_LOW2 + 1;
+            CUSTOMER = CUSTOMER_LOW2 + MINVALUE(MOD(SEED, SPAN), MOD(SEED / SPAN, SPAN));
         END
         SELECT FIRST 1 CODE, NOME, NIF, COALESCE(DESCONTO, 0)
         FROM ENT_0001
@@ -158,29 +160,21 @@ BEGIN
         INTO DOC_NUMBER;
         DOC_NUMBER = COALESCE(DOC_NUMBER, 0) + 1;
 
+        /* When it was registered, whether it was cancelled and a remark now and then */
+        SEED = MOD(SEED * 48271, 2147483647);
         DOC_ID = GEN_ID(GEN_DOC_CABECALHO_ID, 1);
-        SEED = NEXT_RANDOM(SEED);
-        R = PICK(SEED, 36000);
         INSERT INTO DOC_CABECALHO (ID, FIRMA, LOCAL, TIPO_DOC, SERIE, NUMERO, DATA, CLIENTE, NOME_CLIENTE, NIF,
                                    ANULADO, UTILIZADOR, DATA_HORA_REGISTO, OBSERVACOES)
         VALUES (:DOC_ID, :DOC_FIRMA, :DOC_LOCAL, :DOC_TYPE, :DOC_SERIES, :DOC_NUMBER, :DOC_DATE, :CUSTOMER,
                 :CUSTOMER_NAME, :CUSTOMER_NIF,
-                IIF(MOD(:R, 97) = 0, 'T', 'F'),
+                IIF(MOD(:SEED, 97) = 0, 'T', 'F'),
                 IIF(:DOC_DATE < DATE '2024-03-01', 'ANTIGO', 'ADMIN'),
-                DATEADD(9 * 3600 + :R SECOND TO CAST(:DOC_DATE AS TIMESTAMP)),
-                CASE MOD(:R, 53)
+                DATEADD(9 * 3600 + MOD(:SEED / 97, 36000) SECOND TO CAST(:DOC_DATE AS TIMESTAMP)),
+                CASE MOD(:SEED / 3492000, 53)
                     WHEN 0 THEN 'Entrega ao domicílio.'
                     WHEN 1 THEN 'Pagamento por transferência bancária a 30 dias.'
                     WHEN 2 THEN 'Encomenda para evento; confirmar disponibilidade.'
                 END);
-
-        /* Credit notes correct one or two lines; invoices carry one to eight. */
-        SEED = NEXT_RANDOM(SEED);
-        IF (SIGN < 0) THEN
-            DOC_LINES = 1 + PICK(SEED, 2);
-        ELSE
-            DOC_LINES = 1 + PICK(SEED, 8);
-        DOC_LINES = MINVALUE(DOC_LINES, TOTAL_LINES - DONE_LINES);
 
         SUM_GROSS = 0;
         SUM_NET = 0;
@@ -188,38 +182,25 @@ BEGIN
         LINE_NO = 1;
         WHILE (LINE_NO <= DOC_LINES) DO
         BEGIN
-            IF (DOC_FIRMA = 1) THEN
-            BEGIN
-                LOW = PRODUCT_LOW1;
-                HIGH = PRODUCT_HIGH1;
-            END
-            ELSE
-            BEGIN
-                LOW = PRODUCT_LOW2;
-                HIGH = PRODUCT_HIGH2;
-            END
-            SEED = NEXT_RANDOM(SEED);
-            R = PICK(SEED, HIGH - LOW + 1);
-            SEED = NEXT_RANDOM(SEED);
-            R = MINVALUE(R, PICK(SEED, HIGH - LOW + 1));
+            SEED = MOD(SEED * 48271, 2147483647);
+            R = MINVALUE(MOD(SEED, PRODUCT_SPAN), MOD(SEED / PRODUCT_SPAN, PRODUCT_SPAN));
             SELECT FIRST 1 CODE, DESCRICAO, UNIDADE, PRECO_VENDA, TAXA_IVA
             FROM STK_0003
-            WHERE FIRMA = :DOC_FIRMA AND ID >= :LOW + :R AND VENDIDO = 'T'
+            WHERE FIRMA = :DOC_FIRMA AND ID >= :PRODUCT_LOW + :R AND VENDIDO = 'T'
             ORDER BY FIRMA, ID
             INTO PRODUCT_CODE, PRODUCT_NAME, PRODUCT_UNIT, PRODUCT_PRICE, PRODUCT_VAT;
 
-            SEED = NEXT_RANDOM(SEED);
-            R = PICK(SEED, 1000);
+            CHOICE = MOD(SEED / (PRODUCT_SPAN * PRODUCT_SPAN), 1000);
             IF (PRODUCT_UNIT = 'KG') THEN
-                QUANTITY = SIGN * (250 + MOD(R * 4987, 4750)) / 1000.000;
-            ELSE IF (R < 30) THEN
-                QUANTITY = SIGN * 12 * (1 + MOD(R, 4));
+                QUANTITY = SIGN * (250 + MOD(CHOICE * 4987, 4750)) / 1000.000;
+            ELSE IF (CHOICE < 30) THEN
+                QUANTITY = SIGN * 12 * (1 + MOD(CHOICE, 4));
             ELSE
-                QUANTITY = SIGN * (1 + MOD(R, 6));
+                QUANTITY = SIGN * (1 + MOD(CHOICE, 6));
 
             /* Product prices are this year's; earlier years sold some 3% a year cheaper. */
             PRICE = PRODUCT_PRICE * (100 - 3 * (2025 - EXTRACT(YEAR FROM DOC_DATE))) / 100;
-            DISCOUNT = IIF(MOD(R, 10) = 7, CUSTOMER_DISCOUNT + 5, CUSTOMER_DISCOUNT);
+            DISCOUNT = IIF(MOD(CHOICE, 10) = 7, CUSTOMER_DISCOUNT + 5, CUSTOMER_DISCOUNT);
             GROSS = QUANTITY * PRICE;
             NET = QUANTITY * PRICE * (100 - DISCOUNT) / 100;
             VAT = NET * PRODUCT_VAT / 100;
