@@ -33,150 +33,150 @@ VALUES ('ANTIGO', 'António Gonçalves', NULL, 'F', NULL, DATE '2019-03-01');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 1, 'Consumidor final', '999999990', NULL, NULL, NULL, NULL, NULL, 'T', 'F', 'T', 0, NULL, DATE '2019-03-01');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 2, 'Restaurante O Lavrador, Lda.', '500168385', 'Rua de São Vítor, 75', 'Porto', '4050-262 Porto', '221 014 302', 'geral@restauranteolavrad.pt', 'T', 'F', 'T', 5, 5000.00, DATE '2021-03-07');
+    VALUES (1, 2, 'Restaurante O Lavrador, Lda.', '500168385', 'Rua de São Vítor, 75', 'Porto', '4050-262 Porto', '221 014 302', 'geral@lavrador.pt', 'T', 'F', 'T', 5, 5000.00, DATE '2021-03-07');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 3, 'Maria da Conceição Ferreira', '100247571', 'Rua de Cedofeita, 112', 'Porto', '4000-322 Porto', '221 021 453', NULL, 'T', 'F', 'T', 0, NULL, DATE '2022-04-10');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 4, 'Café Central de Matosinhos', '500326762', 'Rua das Flores, 149', 'Matosinhos', '4450-208 Matosinhos', '221 028 604', 'geral@cafecentraldematos.pt', 'T', 'F', 'T', 3, 2500.00, DATE '2023-05-13');
+    VALUES (1, 4, 'Café Central de Matosinhos', '500326762', 'Rua das Flores, 149', 'Matosinhos', '4450-208 Matosinhos', '221 028 604', 'geral@cafecentral.pt', 'T', 'F', 'T', 3, 2500.00, DATE '2023-05-13');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 5, 'Hotel Ribeira Douro, S.A.', '500405956', 'Estrada Nacional 13, 186', 'Porto', '4050-513 Porto', '221 035 755', 'geral@hotelribeiradouro.pt', 'T', 'F', 'T', 10, 20000.00, DATE '2019-06-16');
+    VALUES (1, 5, 'Hotel Ribeira Douro, S.A.', '500405956', 'Estrada Nacional 13, 186', 'Porto', '4050-513 Porto', '221 035 755', 'geral@ribeiradouro.pt', 'T', 'F', 'T', 10, 20000.00, DATE '2019-06-16');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 6, 'José Manuel Araújo', '100485146', 'Rua Dom Pedro V, 223', 'Vila Nova de Gaia', '4400-134 Vila Nova de Gaia', '221 042 906', NULL, 'T', 'F', 'T', 0, NULL, DATE '2020-07-19');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 7, 'Garrafeira Nacional do Norte, Lda.', '500564337', 'Travessa da Fábrica, 10', 'Porto', '4000-099 Porto', '221 050 057', 'geral@garrafeiranacional.pt', 'T', 'T', 'T', 8, 15000.00, DATE '2021-08-22');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 8, 'Tasca do Zé Pipo', '500643520', 'Rua Conselheiro Januário, 47', 'Braga', '4700-321 Braga', '221 057 208', 'geral@tascadozepipo.pt', 'T', 'F', 'T', 5, 3000.00, DATE '2022-09-25');
+    VALUES (1, 8, 'Tasca do Zé Pipo', '500643520', 'Rua Conselheiro Januário, 47', 'Braga', '4700-321 Braga', '221 057 208', 'geral@tascazepipo.pt', 'T', 'F', 'T', 5, 3000.00, DATE '2022-09-25');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 9, 'Ana Cristina Magalhães', '100722717', 'Largo do Toural, 84', 'Braga', '4710-057 Braga', '221 064 359', NULL, 'T', 'F', 'T', 0, NULL, DATE '2023-10-28');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 10, 'Pastelaria Confeitaria Império', '500801908', 'Rua Direita, 121', 'Guimarães', '4810-431 Guimarães', '221 071 510', 'geral@pastelariaconfeita.pt', 'T', 'F', 'T', 3, 4000.00, DATE '2019-11-03');
+    VALUES (1, 10, 'Pastelaria Confeitaria Império', '500801908', 'Rua Direita, 121', 'Guimarães', '4810-431 Guimarães', '221 071 510', 'geral@pastelaria.pt', 'T', 'F', 'T', 3, 4000.00, DATE '2019-11-03');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 11, 'Quinta da Ribeira Velha - Vinhos, Lda.', '500881090', 'Rua do Almada, 158', 'Peso da Régua', '5050-275 Peso da Régua', '221 078 661', 'geral@quintadaribeiravel.pt', 'F', 'T', 'T', 0, NULL, DATE '2020-12-06');
+    VALUES (1, 11, 'Quinta da Ribeira Velha - Vinhos, Lda.', '500881090', 'Rua do Almada, 158', 'Peso da Régua', '5050-275 Peso da Régua', '221 078 661', 'geral@quintaribeiravelha.pt', 'F', 'T', 'T', 0, NULL, DATE '2020-12-06');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 12, 'Conservas Pérola do Atlântico, S.A.', '500960283', 'Rua do Souto, 195', 'Matosinhos', '4450-718 Matosinhos', '221 085 812', 'geral@conservasperoladoa.pt', 'F', 'T', 'T', 0, NULL, DATE '2021-01-09');
+    VALUES (1, 12, 'Conservas Pérola do Atlântico, S.A.', '500960283', 'Rua do Souto, 195', 'Matosinhos', '4450-718 Matosinhos', '221 085 812', 'geral@conservasperola.pt', 'F', 'T', 'T', 0, NULL, DATE '2021-01-09');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 13, 'Manuel Joaquim Pinto', '201039478', 'Praça da República, 232', 'Maia', '4470-157 Maia', '221 092 963', NULL, 'T', 'F', 'F', 0, NULL, DATE '2022-02-12');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 14, 'Residencial Sé Catedral', '501118667', 'Avenida da Boavista, 19', 'Braga', '4700-435 Braga', '221 100 114', 'geral@residencialsecated.pt', 'T', 'F', 'T', 5, 2500.00, DATE '2023-03-15');
+    VALUES (1, 14, 'Residencial Sé Catedral', '501118667', 'Avenida da Boavista, 19', 'Braga', '4700-435 Braga', '221 100 114', 'geral@residencialse.pt', 'T', 'F', 'T', 5, 2500.00, DATE '2023-03-15');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 15, 'Mercearia Fina da Foz, Unipessoal Lda.', '501197850', 'Avenida da Liberdade, 56', 'Porto', '4150-361 Porto', '221 107 265', 'geral@merceariafinadafoz.pt', 'T', 'T', 'T', 8, 8000.00, DATE '2019-04-18');
+    VALUES (1, 15, 'Mercearia Fina da Foz, Unipessoal Lda.', '501197850', 'Avenida da Liberdade, 56', 'Porto', '4150-361 Porto', '221 107 265', 'geral@merceariafinafoz.pt', 'T', 'T', 'T', 8, 8000.00, DATE '2019-04-18');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 16, 'Lacticínios Serra da Estrela, Lda.', '501277048', 'Rua de São Vítor, 93', 'Seia', '6270-423 Seia', '221 114 416', 'geral@lacticiniosserrada.pt', 'F', 'T', 'T', 0, NULL, DATE '2020-05-21');
+    VALUES (1, 16, 'Lacticínios Serra da Estrela, Lda.', '501277048', 'Rua de São Vítor, 93', 'Seia', '6270-423 Seia', '221 114 416', 'geral@lacticiniosserra.pt', 'F', 'T', 'T', 0, NULL, DATE '2020-05-21');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 17, 'Fátima Sofia Guimarães', '201356236', 'Rua de Cedofeita, 130', 'Porto', '4200-072 Porto', '221 121 567', NULL, 'T', 'F', 'T', 0, NULL, DATE '2021-06-24');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 18, 'Restaurante Adega São Nicolau', '501435425', 'Rua das Flores, 167', 'Porto', '4050-559 Porto', '221 128 718', 'geral@restauranteadegasa.pt', 'T', 'F', 'T', 5, 6000.00, DATE '2022-07-27');
+    VALUES (1, 18, 'Restaurante Adega São Nicolau', '501435425', 'Rua das Flores, 167', 'Porto', '4050-559 Porto', '221 128 718', 'geral@adegasaonicolau.pt', 'T', 'F', 'T', 5, 6000.00, DATE '2022-07-27');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 19, 'Cooperativa Agrícola de Barcelos, CRL', '501514619', 'Estrada Nacional 13, 204', 'Barcelos', '4750-180 Barcelos', '221 135 869', 'geral@cooperativaagricol.pt', 'T', 'T', 'T', 2, 10000.00, DATE '2023-08-02');
+    VALUES (1, 19, 'Cooperativa Agrícola de Barcelos, CRL', '501514619', 'Estrada Nacional 13, 204', 'Barcelos', '4750-180 Barcelos', '221 135 869', 'geral@cooperativaagricola.pt', 'T', 'T', 'T', 2, 10000.00, DATE '2023-08-02');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 20, 'Azeites Trás-os-Montes, Lda.', '501593802', 'Rua Dom Pedro V, 241', 'Mirandela', '5370-326 Mirandela', '221 143 020', 'geral@azeitestrasosmonte.pt', 'F', 'T', 'T', 0, NULL, DATE '2019-09-05');
+    VALUES (1, 20, 'Azeites Trás-os-Montes, Lda.', '501593802', 'Rua Dom Pedro V, 241', 'Mirandela', '5370-326 Mirandela', '221 143 020', 'geral@azeitestrasosmontes.pt', 'F', 'T', 'T', 0, NULL, DATE '2019-09-05');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 21, 'João Paulo Sequeira', '101672993', 'Travessa da Fábrica, 28', 'Póvoa de Varzim', '4490-410 Póvoa de Varzim', '221 150 171', NULL, 'T', 'F', 'T', 0, NULL, DATE '2020-10-08');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 22, 'Hotel Bom Jesus, Lda.', '501752188', 'Rua Conselheiro Januário, 65', 'Braga', '4715-056 Braga', '221 157 322', 'geral@hotelbomjesus.pt', 'T', 'F', 'T', 10, 15000.00, DATE '2021-11-11');
+    VALUES (1, 22, 'Hotel Bom Jesus, Lda.', '501752188', 'Rua Conselheiro Januário, 65', 'Braga', '4715-056 Braga', '221 157 322', 'geral@bomjesus.pt', 'T', 'F', 'T', 10, 15000.00, DATE '2021-11-11');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 23, 'Snack-Bar A Cubata', '501831371', 'Largo do Toural, 102', 'Vila Nova de Famalicão', '4760-114 Vila Nova de Famalicão', '221 164 473', 'geral@snackbaracubata.pt', 'T', 'F', 'T', 3, 1500.00, DATE '2022-12-14');
+    VALUES (1, 23, 'Snack-Bar A Cubata', '501831371', 'Largo do Toural, 102', 'Vila Nova de Famalicão', '4760-114 Vila Nova de Famalicão', '221 164 473', 'geral@snackbarcubata.pt', 'T', 'F', 'T', 3, 1500.00, DATE '2022-12-14');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 24, 'Torrefacção Café Aroma, Lda.', '501910565', 'Rua Direita, 139', 'Trofa', '4785-300 Trofa', '221 171 624', 'geral@torrefaccaocafearo.pt', 'F', 'T', 'T', 0, NULL, DATE '2023-01-17');
+    VALUES (1, 24, 'Torrefacção Café Aroma, Lda.', '501910565', 'Rua Direita, 139', 'Trofa', '4785-300 Trofa', '221 171 624', 'geral@torrefaccaocafearoma.pt', 'F', 'T', 'T', 0, NULL, DATE '2023-01-17');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 25, 'Luísa Marques Carvalho', '201989751', 'Rua do Almada, 176', 'Gondomar', '4420-086 Gondomar', '221 178 775', NULL, 'T', 'F', 'T', 0, NULL, DATE '2019-02-20');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 26, 'Cervejaria Galiza Nova', '502068949', 'Rua do Souto, 213', 'Porto', '4050-280 Porto', '221 185 926', 'geral@cervejariagalizano.pt', 'T', 'F', 'T', 5, 5000.00, DATE '2020-03-23');
+    VALUES (1, 26, 'Cervejaria Galiza Nova', '502068949', 'Rua do Souto, 213', 'Porto', '4050-280 Porto', '221 185 926', 'geral@cervejariagalizanova.pt', 'T', 'F', 'T', 5, 5000.00, DATE '2020-03-23');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 27, 'António Sérgio Lopes', '102148139', 'Praça da República, 250', 'Espinho', '4500-269 Espinho', '221 193 077', NULL, 'T', 'F', 'F', 0, NULL, DATE '2021-04-26');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 28, 'Fumeiro de Vinhais, Lda.', '502227320', 'Avenida da Boavista, 37', 'Vinhais', '5320-326 Vinhais', '221 200 228', 'geral@fumeirodevinhais.pt', 'F', 'T', 'T', 0, NULL, DATE '2022-05-01');
+    VALUES (1, 28, 'Fumeiro de Vinhais, Lda.', '502227320', 'Avenida da Boavista, 37', 'Vinhais', '5320-326 Vinhais', '221 200 228', 'geral@fumeirovinhais.pt', 'F', 'T', 'T', 0, NULL, DATE '2022-05-01');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 29, 'Restaurante Solar do Minho', '502306513', 'Avenida da Liberdade, 74', 'Ponte de Lima', '4990-062 Ponte de Lima', '221 207 379', 'geral@restaurantesolardo.pt', 'T', 'F', 'T', 5, 4000.00, DATE '2023-06-04');
+    VALUES (1, 29, 'Restaurante Solar do Minho', '502306513', 'Avenida da Liberdade, 74', 'Ponte de Lima', '4990-062 Ponte de Lima', '221 207 379', 'geral@solarminho.pt', 'T', 'F', 'T', 5, 4000.00, DATE '2023-06-04');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 30, 'Catarina Isabel Moreira', '102385700', 'Rua de São Vítor, 111', 'Valongo', '4440-503 Valongo', '221 214 530', NULL, 'T', 'F', 'T', 0, NULL, DATE '2019-07-07');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 31, 'Distribuidora Águas do Gerês, S.A.', '502464895', 'Rua de Cedofeita, 148', 'Terras de Bouro', '4845-067 Terras de Bouro', '221 221 681', 'geral@distribuidoraaguas.pt', 'F', 'T', 'T', 0, NULL, DATE '2020-08-10');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 32, 'Casa de Pasto O Tripeiro', '502544082', 'Rua das Flores, 185', 'Porto', '4000-181 Porto', '221 228 832', 'geral@casadepastootripei.pt', 'T', 'F', 'T', 3, 2000.00, DATE '2021-09-13');
+    VALUES (1, 32, 'Casa de Pasto O Tripeiro', '502544082', 'Rua das Flores, 185', 'Porto', '4000-181 Porto', '221 228 832', 'geral@casapastotripeiro.pt', 'T', 'F', 'T', 3, 2000.00, DATE '2021-09-13');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 33, 'Francisco Xavier Antunes', '102623279', 'Estrada Nacional 13, 222', 'Braga', '4705-085 Braga', '221 235 983', NULL, 'T', 'F', 'T', 0, NULL, DATE '2022-10-16');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 34, 'Bar Esplanada do Cávado', '502702460', 'Rua Dom Pedro V, 9', 'Esposende', '4740-201 Esposende', '221 243 134', 'geral@baresplanadadocava.pt', 'T', 'F', 'T', 3, 1500.00, DATE '2023-11-19');
+    VALUES (1, 34, 'Bar Esplanada do Cávado', '502702460', 'Rua Dom Pedro V, 9', 'Esposende', '4740-201 Esposende', '221 243 134', 'geral@baresplanadacavado.pt', 'T', 'F', 'T', 3, 1500.00, DATE '2023-11-19');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 35, 'Doçaria Conventual de Amarante', '502781653', 'Travessa da Fábrica, 46', 'Amarante', '4600-017 Amarante', '221 250 285', 'geral@docariaconventuald.pt', 'T', 'T', 'T', 0, 3000.00, DATE '2019-12-22');
+    VALUES (1, 35, 'Doçaria Conventual de Amarante', '502781653', 'Travessa da Fábrica, 46', 'Amarante', '4600-017 Amarante', '221 250 285', 'geral@docariaconventual.pt', 'T', 'T', 'T', 0, 3000.00, DATE '2019-12-22');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 36, 'Helena Beatriz Couto', '102860840', 'Rua Conselheiro Januário, 83', 'Matosinhos', '4460-245 Matosinhos', '221 257 436', NULL, 'T', 'F', 'T', 0, NULL, DATE '2020-01-25');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 37, 'Clube de Ténis da Foz', '502940034', 'Largo do Toural, 120', 'Porto', '4150-171 Porto', '221 264 587', 'geral@clubedetenisdafoz.pt', 'T', 'F', 'T', 5, 3000.00, DATE '2021-02-28');
+    VALUES (1, 37, 'Clube de Ténis da Foz', '502940034', 'Largo do Toural, 120', 'Porto', '4150-171 Porto', '221 264 587', 'geral@clubetenisfoz.pt', 'T', 'F', 'T', 5, 3000.00, DATE '2021-02-28');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 38, 'Moagem do Mondego, S.A.', '503019224', 'Rua Direita, 157', 'Coimbra', '3020-210 Coimbra', '221 271 738', 'geral@moagemdomondego.pt', 'F', 'T', 'T', 0, NULL, DATE '2022-03-03');
+    VALUES (1, 38, 'Moagem do Mondego, S.A.', '503019224', 'Rua Direita, 157', 'Coimbra', '3020-210 Coimbra', '221 271 738', 'geral@moagemmondego.pt', 'F', 'T', 'T', 0, NULL, DATE '2022-03-03');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 39, 'Rui Miguel Fonseca', '103098410', 'Rua do Almada, 194', 'Viana do Castelo', '4900-348 Viana do Castelo', '221 278 889', NULL, 'T', 'F', 'T', 0, NULL, DATE '2023-04-06');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 40, 'Restaurante A Adega do Conde', '503177601', 'Rua do Souto, 231', 'Guimarães', '4810-225 Guimarães', '221 286 040', 'geral@restauranteaadegad.pt', 'T', 'F', 'T', 5, 5000.00, DATE '2019-05-09');
+    VALUES (1, 40, 'Restaurante A Adega do Conde', '503177601', 'Rua do Souto, 231', 'Guimarães', '4810-225 Guimarães', '221 286 040', 'geral@adegaconde.pt', 'T', 'F', 'T', 5, 5000.00, DATE '2019-05-09');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 41, 'Teresa de Jesus Almeida', '203256794', 'Praça da República, 18', 'Porto', '4100-130 Porto', '221 293 191', NULL, 'T', 'F', 'F', 0, NULL, DATE '2020-06-12');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 42, 'Frutos Secos Algarvios, Lda.', '503335983', 'Avenida da Boavista, 55', 'Loulé', '8100-513 Loulé', '221 300 342', 'geral@frutossecosalgarvi.pt', 'F', 'T', 'T', 0, NULL, DATE '2021-07-15');
+    VALUES (1, 42, 'Frutos Secos Algarvios, Lda.', '503335983', 'Avenida da Boavista, 55', 'Loulé', '8100-513 Loulé', '221 300 342', 'geral@frutossecosalgarvios.pt', 'F', 'T', 'T', 0, NULL, DATE '2021-07-15');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 43, 'Churrasqueira O Galo de Barcelos', '503415170', 'Avenida da Liberdade, 92', 'Barcelos', '4750-302 Barcelos', '221 307 493', 'geral@churrasqueiraogalo.pt', 'T', 'F', 'T', 3, 2000.00, DATE '2022-08-18');
+    VALUES (1, 43, 'Churrasqueira O Galo de Barcelos', '503415170', 'Avenida da Liberdade, 92', 'Barcelos', '4750-302 Barcelos', '221 307 493', 'geral@churrasqueiragalo.pt', 'T', 'F', 'T', 3, 2000.00, DATE '2022-08-18');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 44, 'Pedro Henrique Nogueira', '203494369', 'Rua de São Vítor, 129', 'Maia', '4425-632 Maia', '221 314 644', NULL, 'T', 'F', 'T', 0, NULL, DATE '2023-09-21');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 45, 'Hostel Rio Douro', '503573558', 'Rua de Cedofeita, 166', 'Porto', '4050-452 Porto', '221 321 795', 'geral@hostelriodouro.pt', 'T', 'F', 'T', 5, 2500.00, DATE '2019-10-24');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 46, 'Cervejaria Artesanal do Douro, Lda.', '503652741', 'Rua das Flores, 203', 'Vila Real', '5000-508 Vila Real', '221 328 946', 'geral@cervejariaartesana.pt', 'F', 'T', 'T', 0, NULL, DATE '2020-11-27');
+    VALUES (1, 46, 'Cervejaria Artesanal do Douro, Lda.', '503652741', 'Rua das Flores, 203', 'Vila Real', '5000-508 Vila Real', '221 328 946', 'geral@cervejariaartesanal.pt', 'F', 'T', 'T', 0, NULL, DATE '2020-11-27');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 47, 'Sandra Patrícia Vieira', '203731930', 'Estrada Nacional 13, 240', 'Braga', '4700-017 Braga', '221 336 097', NULL, 'T', 'F', 'T', 0, NULL, DATE '2021-12-02');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 48, 'Restaurante Casa Fânzeres', '503811122', 'Rua Dom Pedro V, 27', 'Gondomar', '4510-513 Gondomar', '221 343 248', 'geral@restaurantecasafan.pt', 'T', 'F', 'T', 5, 4000.00, DATE '2022-01-05');
+    VALUES (1, 48, 'Restaurante Casa Fânzeres', '503811122', 'Rua Dom Pedro V, 27', 'Gondomar', '4510-513 Gondomar', '221 343 248', 'geral@casafanzeres.pt', 'T', 'F', 'T', 5, 4000.00, DATE '2022-01-05');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 49, 'Higiene Total - Limpeza, Lda.', '503890316', 'Travessa da Fábrica, 64', 'Vila do Conde', '4480-788 Vila do Conde', '221 350 399', 'geral@higienetotallimpez.pt', 'F', 'T', 'F', 0, NULL, DATE '2023-02-08');
+    VALUES (1, 49, 'Higiene Total - Limpeza, Lda.', '503890316', 'Travessa da Fábrica, 64', 'Vila do Conde', '4480-788 Vila do Conde', '221 350 399', 'geral@higienetotallimpeza.pt', 'F', 'T', 'F', 0, NULL, DATE '2023-02-08');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 50, 'Mário Augusto Branco', '203969502', 'Rua Conselheiro Januário, 101', 'Santo Tirso', '4780-373 Santo Tirso', '221 357 550', NULL, 'T', 'F', 'T', 0, NULL, DATE '2019-03-11');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 51, 'Taberna da Sé', '504048694', 'Largo do Toural, 138', 'Braga', '4700-325 Braga', '221 364 701', 'geral@tabernadase.pt', 'T', 'F', 'T', 3, 2000.00, DATE '2020-04-14');
+    VALUES (1, 51, 'Taberna da Sé', '504048694', 'Largo do Toural, 138', 'Braga', '4700-325 Braga', '221 364 701', 'geral@tabernase.pt', 'T', 'F', 'T', 3, 2000.00, DATE '2020-04-14');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 52, 'Colégio Nossa Senhora da Paz', '504127888', 'Rua Direita, 175', 'Porto', '4200-390 Porto', '221 371 852', 'geral@colegionossasenhor.pt', 'T', 'F', 'T', 7, 6000.00, DATE '2021-05-17');
+    VALUES (1, 52, 'Colégio Nossa Senhora da Paz', '504127888', 'Rua Direita, 175', 'Porto', '4200-390 Porto', '221 371 852', 'geral@colegionossasenhora.pt', 'T', 'F', 'T', 7, 6000.00, DATE '2021-05-17');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 53, 'Inês Carolina Teixeira', '204207070', 'Rua do Almada, 212', 'Vila Nova de Gaia', '4430-209 Vila Nova de Gaia', '221 379 003', NULL, 'T', 'F', 'T', 0, NULL, DATE '2022-06-20');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 54, 'Enchidos e Queijos da Beira, Lda.', '504286269', 'Rua do Souto, 249', 'Guarda', '6300-559 Guarda', '221 386 154', 'geral@enchidosequeijosda.pt', 'T', 'T', 'T', 2, 5000.00, DATE '2023-07-23');
+    VALUES (1, 54, 'Enchidos e Queijos da Beira, Lda.', '504286269', 'Rua do Souto, 249', 'Guarda', '6300-559 Guarda', '221 386 154', 'geral@enchidosqueijosbeira.pt', 'T', 'T', 'T', 2, 5000.00, DATE '2023-07-23');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 55, 'Restaurante Marisqueira Atlântida', '504365452', 'Praça da República, 36', 'Matosinhos', '4450-231 Matosinhos', '221 393 305', 'geral@restaurantemarisqu.pt', 'T', 'F', 'T', 8, 12000.00, DATE '2019-08-26');
+    VALUES (1, 55, 'Restaurante Marisqueira Atlântida', '504365452', 'Praça da República, 36', 'Matosinhos', '4450-231 Matosinhos', '221 393 305', 'geral@marisqueiraatlantida.pt', 'T', 'F', 'T', 8, 12000.00, DATE '2019-08-26');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 56, 'Vítor Hugo Pereira', '204444640', 'Avenida da Boavista, 73', 'Felgueiras', '4610-105 Felgueiras', '221 400 456', NULL, 'T', 'F', 'T', 0, NULL, DATE '2020-09-01');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 57, 'Quinta do Monte Alegre - Azeite, Lda.', '504523830', 'Avenida da Liberdade, 110', 'Vila Flor', '5360-303 Vila Flor', '221 407 607', 'geral@quintadomontealegr.pt', 'F', 'T', 'T', 0, NULL, DATE '2021-10-04');
+    VALUES (1, 57, 'Quinta do Monte Alegre - Azeite, Lda.', '504523830', 'Avenida da Liberdade, 110', 'Vila Flor', '5360-303 Vila Flor', '221 407 607', 'geral@quintamontealegre.pt', 'F', 'T', 'T', 0, NULL, DATE '2021-10-04');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 58, 'Café Avenida', '504603027', 'Rua de São Vítor, 147', 'Braga', '4710-228 Braga', '221 414 758', 'geral@cafeavenida.pt', 'T', 'F', 'T', 3, 1500.00, DATE '2022-11-07');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 59, 'Sofia Margarida Rocha', '204682215', 'Rua de Cedofeita, 184', 'Porto', '4250-037 Porto', '221 421 909', NULL, 'T', 'F', 'T', 0, NULL, DATE '2023-12-10');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 60, 'Eventos Quinta das Lágrimas do Norte', '504761404', 'Rua das Flores, 221', 'Paredes', '4580-229 Paredes', '221 429 060', 'geral@eventosquintadasla.pt', 'T', 'F', 'T', 10, 10000.00, DATE '2019-01-13');
+    VALUES (1, 60, 'Eventos Quinta das Lágrimas do Norte', '504761404', 'Rua das Flores, 221', 'Paredes', '4580-229 Paredes', '221 429 060', 'geral@eventosquinta.pt', 'T', 'F', 'T', 10, 10000.00, DATE '2019-01-13');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 61, 'Bruno Miguel Cardoso', '204840597', 'Estrada Nacional 13, 8', 'Braga', '4715-215 Braga', '221 436 211', NULL, 'T', 'F', 'F', 0, NULL, DATE '2020-02-16');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 62, 'Embalagens do Ave, Lda.', '504919784', 'Rua Dom Pedro V, 45', 'Guimarães', '4835-044 Guimarães', '221 443 362', 'geral@embalagensdoave.pt', 'F', 'T', 'T', 0, NULL, DATE '2021-03-19');
+    VALUES (1, 62, 'Embalagens do Ave, Lda.', '504919784', 'Rua Dom Pedro V, 45', 'Guimarães', '4835-044 Guimarães', '221 443 362', 'geral@embalagensave.pt', 'F', 'T', 'T', 0, NULL, DATE '2021-03-19');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (1, 63, 'Residência Sénior Lar de São José', '504998978', 'Travessa da Fábrica, 82', 'Porto', '4300-411 Porto', '221 450 513', 'geral@residenciaseniorla.pt', 'T', 'F', 'T', 5, 8000.00, DATE '2022-04-22');
+    VALUES (1, 63, 'Residência Sénior Lar de São José', '504998978', 'Travessa da Fábrica, 82', 'Porto', '4300-411 Porto', '221 450 513', 'geral@residenciaseniorlar.pt', 'T', 'F', 'T', 5, 8000.00, DATE '2022-04-22');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (1, 64, 'Gabriela Fernandes Leite', '205078168', 'Rua Conselheiro Januário, 119', 'Matosinhos', '4465-117 Matosinhos', '221 457 664', NULL, 'T', 'F', 'T', 0, NULL, DATE '2023-05-25');
 
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (2, 1, 'Consumidor final', '999999990', NULL, NULL, NULL, NULL, NULL, 'T', 'F', 'T', 0, NULL, DATE '2019-03-01');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (2, 2, 'Escola Básica Roberto Ivens', '500208387', 'Estrada Nacional 13, 75', 'Ponta Delgada', '9500-306 Ponta Delgada', '296 101 430', 'geral@escolabasicarobert.pt', 'T', 'F', 'T', 10, 5000.00, DATE '2021-03-07');
+    VALUES (2, 2, 'Escola Básica Roberto Ivens', '500208387', 'Estrada Nacional 13, 75', 'Ponta Delgada', '9500-306 Ponta Delgada', '296 101 430', 'geral@escolabasicaroberto.pt', 'T', 'F', 'T', 10, 5000.00, DATE '2021-03-07');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (2, 3, 'Câmara Municipal da Lagoa', '500287570', 'Rua Dom Pedro V, 112', 'Lagoa', '9560-045 Lagoa', '296 102 145', 'geral@camaramunicipaldal.pt', 'T', 'F', 'T', 5, 10000.00, DATE '2022-04-10');
+    VALUES (2, 3, 'Câmara Municipal da Lagoa', '500287570', 'Rua Dom Pedro V, 112', 'Lagoa', '9560-045 Lagoa', '296 102 145', 'geral@camaramunicipallagoa.pt', 'T', 'F', 'T', 5, 10000.00, DATE '2022-04-10');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (2, 4, 'Papéis do Atlântico, Lda.', '500366764', 'Travessa da Fábrica, 149', 'Lisboa', '1950-130 Lisboa', '296 102 860', 'geral@papeisdoatlantico.pt', 'F', 'T', 'T', 0, NULL, DATE '2023-05-13');
+    VALUES (2, 4, 'Papéis do Atlântico, Lda.', '500366764', 'Travessa da Fábrica, 149', 'Lisboa', '1950-130 Lisboa', '296 102 860', 'geral@papeisatlantico.pt', 'F', 'T', 'T', 0, NULL, DATE '2023-05-13');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (2, 5, 'Clínica Dentária São Miguel', '500445958', 'Rua Conselheiro Januário, 186', 'Ponta Delgada', '9500-150 Ponta Delgada', '296 103 575', 'geral@clinicadentariasao.pt', 'T', 'F', 'T', 3, 2000.00, DATE '2019-06-16');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (2, 6, 'Gonçalo Medeiros Raposo', '100525148', 'Largo do Toural, 223', 'Ribeira Grande', '9600-516 Ribeira Grande', '296 104 290', NULL, 'T', 'F', 'T', 0, NULL, DATE '2020-07-19');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (2, 7, 'Escritório de Advogados Frias & Sousa', '500604339', 'Rua Direita, 10', 'Ponta Delgada', '9500-064 Ponta Delgada', '296 105 005', 'geral@escritoriodeadvoga.pt', 'T', 'F', 'T', 5, 3000.00, DATE '2021-08-22');
+    VALUES (2, 7, 'Escritório de Advogados Frias & Sousa', '500604339', 'Rua Direita, 10', 'Ponta Delgada', '9500-064 Ponta Delgada', '296 105 005', 'geral@escritorioadvogados.pt', 'T', 'F', 'T', 5, 3000.00, DATE '2021-08-22');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (2, 8, 'Canetas & Companhia, Lda.', '500683522', 'Rua do Almada, 47', 'Porto', '4100-348 Porto', '296 105 720', 'geral@canetascompanhia.pt', 'F', 'T', 'T', 0, NULL, DATE '2022-09-25');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (2, 9, 'Junta de Freguesia de São Sebastião', '500762716', 'Rua do Souto, 84', 'Ponta Delgada', '9500-103 Ponta Delgada', '296 106 435', 'geral@juntadefreguesiade.pt', 'T', 'F', 'T', 5, 2000.00, DATE '2023-10-28');
+    VALUES (2, 9, 'Junta de Freguesia de São Sebastião', '500762716', 'Rua do Souto, 84', 'Ponta Delgada', '9500-103 Ponta Delgada', '296 106 435', 'geral@juntafreguesiasao.pt', 'T', 'F', 'T', 5, 2000.00, DATE '2023-10-28');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (2, 10, 'Marta Cabral Furtado', '200841904', 'Praça da República, 121', 'Vila Franca do Campo', '9680-115 Vila Franca do Campo', '296 107 151', NULL, 'T', 'F', 'F', 0, NULL, DATE '2019-11-03');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
@@ -184,13 +184,13 @@ INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEF
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (2, 12, 'Arquivo & Organização, S.A.', '501000283', 'Avenida da Liberdade, 195', 'Lisboa', '1600-209 Lisboa', '296 108 581', 'geral@arquivoorganizacao.pt', 'F', 'T', 'T', 0, NULL, DATE '2021-01-09');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (2, 13, 'Hotel Terra Verde Açores', '501079475', 'Rua de São Vítor, 232', 'Furnas', '9675-055 Furnas', '296 109 296', 'geral@hotelterraverdeaco.pt', 'T', 'F', 'T', 5, 3000.00, DATE '2022-02-12');
+    VALUES (2, 13, 'Hotel Terra Verde Açores', '501079475', 'Rua de São Vítor, 232', 'Furnas', '9675-055 Furnas', '296 109 296', 'geral@terraverdeacores.pt', 'T', 'F', 'T', 5, 3000.00, DATE '2022-02-12');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
     VALUES (2, 14, 'Rodrigo Pacheco Botelho', '201158663', 'Rua de Cedofeita, 19', 'Lagoa', '9560-213 Lagoa', '296 110 011', NULL, 'T', 'F', 'T', 0, NULL, DATE '2023-03-15');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (2, 15, 'Universidade Popular da Ilha', '501237852', 'Rua das Flores, 56', 'Ponta Delgada', '9500-321 Ponta Delgada', '296 110 726', 'geral@universidadepopula.pt', 'T', 'F', 'T', 10, 8000.00, DATE '2019-04-18');
+    VALUES (2, 15, 'Universidade Popular da Ilha', '501237852', 'Rua das Flores, 56', 'Ponta Delgada', '9500-321 Ponta Delgada', '296 110 726', 'geral@universidadepopular.pt', 'T', 'F', 'T', 10, 8000.00, DATE '2019-04-18');
 INSERT INTO ENT_0001 (FIRMA, CODE, NOME, NIF, MORADA, LOCALIDADE, CPOSTAL, TELEFONE, EMAIL, CLI, FORN, ACTIVA, DESCONTO, LIMITE_CREDITO, DATA_CRIACAO)
-    VALUES (2, 16, 'Tinteiros e Toners Express, Lda.', '501317040', 'Estrada Nacional 13, 93', 'Coimbra', '3030-199 Coimbra', '296 111 441', 'geral@tinteirosetonersex.pt', 'F', 'T', 'T', 0, NULL, DATE '2020-05-21');
+    VALUES (2, 16, 'Tinteiros e Toners Express, Lda.', '501317040', 'Estrada Nacional 13, 93', 'Coimbra', '3030-199 Coimbra', '296 111 441', 'geral@tinteirostoners.pt', 'F', 'T', 'T', 0, NULL, DATE '2020-05-21');
 
 /* Product families and products */
 INSERT INTO STK_0002 (FIRMA, CODE, DESCRICAO) VALUES (1, 'VIN', 'Vinhos');
