@@ -229,8 +229,8 @@ WHERE E.CLI = 'T';
 CREATE GENERATOR DATABASE_VERSION;
 SET GENERATOR DATABASE_VERSION TO 1;
 
-/* Descriptions shown by the explorer's fields window; a few columns are left without one on
-   purpose, so that their names show instead. */
+/* Descriptions shown by the explorer's fields window. SQL01 and a few columns are left
+   without one on purpose, so that their names show instead. */
 
 COMMENT ON TABLE SUP_0001 IS 'Empresas';
 COMMENT ON COLUMN SUP_0001.FIRMA IS 'Número da empresa';
@@ -321,7 +321,6 @@ COMMENT ON COLUMN DOC_LINHAS.TAXA_IVA IS 'Taxa de IVA (%)';
 COMMENT ON COLUMN DOC_LINHAS.TOTAL IS 'Total da linha (sem IVA)';
 COMMENT ON COLUMN DOC_LINHAS.VALOR_IVA IS 'Valor do IVA';
 
-COMMENT ON TABLE SQL01 IS 'Consultas guardadas';
 COMMENT ON COLUMN SQL01.DESIGN IS 'Descrição da consulta';
 
 COMMENT ON VIEW V_VENDAS_MENSAIS IS 'Vendas mensais por local';

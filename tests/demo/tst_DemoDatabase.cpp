@@ -429,6 +429,9 @@ void tst_DemoDatabase::storedValues_data()
     QTest::newRow("table description")
         << QStringLiteral("select RDB$DESCRIPTION from RDB$RELATIONS where RDB$RELATION_NAME='STK_0004'")
         << latin1("Existências por armazém");
+    QTest::newRow("table without description") << QStringLiteral(
+        "select coalesce(RDB$DESCRIPTION, 'none') from RDB$RELATIONS where RDB$RELATION_NAME='SQL01'")
+                                               << QByteArray("none");
     QTest::newRow("column without description")
         << QStringLiteral("select coalesce(RDB$DESCRIPTION, 'none') from RDB$RELATION_FIELDS "
                           "where RDB$RELATION_NAME='DOC_LINHAS' and RDB$FIELD_NAME='UNIDADE'")
