@@ -8,8 +8,8 @@ SET TERM ^ ;
 
 /* The generator is the minimal standard one (Park and Miller): every bit of its state is
    usable, so one step feeds several choices through quotients and remainders, and a step costs
-   one multiplication. A draw's two smaller parts of one range are taken as the lesser of two,
-   which favours the lower codes: the oldest customers and the best-selling products. */
+   one multiplication. Customers and products take the lesser of two numbers drawn over their
+   range, which favours the lower codes: the oldest customers and the best-selling products. */
 EXECUTE BLOCK
 AS
     DECLARE TOTAL_LINES INTEGER;
