@@ -77,7 +77,7 @@ public:
     // it (or a ui::SilentAbort). Used by the transactions and datasets of this connection.
     [[noreturn]] void raise(const DatabaseError &error);
 
-    // The fbclient database handle (isc_db_handle), for the layer's own classes.
+    // A pointer to the fbclient database handle (isc_db_handle *), for the layer's own classes.
     void *handle();
 
     // Attach/detach bookkeeping, called by Transaction and Dataset.
@@ -87,6 +87,10 @@ public:
     void detachDataset(Dataset *dataset);
 
 private:
+    void restore();
+    // Column 0 of every row, trailing blanks trimmed, run like queryValue.
+    QStringList names(const QString &sql, const QVariantList &params = {});
+
     struct Private;
     std::unique_ptr<Private> d;
 };

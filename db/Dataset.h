@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
@@ -33,6 +34,21 @@ enum SqlType : short {
     SqlInt64 = 580,
     SqlBoolean = 32764,
     SqlNull = 32766,
+};
+
+// How a field's values are held and which typed accessor reads them.
+enum class FieldKind : quint8 {
+    Integer, // SMALLINT, INTEGER, BIGINT: int64Value()
+    Scaled, // NUMERIC/DECIMAL: int64Value() is the unscaled integer, doubleValue() the number
+    Float, // FLOAT, DOUBLE PRECISION: doubleValue()
+    Boolean, // int64Value() 0 or 1
+    Date,
+    Time,
+    Timestamp,
+    Text, // CHAR, VARCHAR: textBytes() in Windows-1252
+    TextBlob, // read on demand
+    BinaryBlob, // read on demand
+    Unsupported, // arrays and the like: always NULL
 };
 
 // An input parameter of a prepared statement, one per "?" or ":NAME" occurrence.
@@ -147,7 +163,13 @@ public:
     QString asText(const QString &field) const; // NULL gives ""
     int asInteger(const QString &field) const;
     qint64 asInt64(const QString &field) const;
-    QByteArray blobBytes(const QString &field) const;
+    QByteArray blobBytes(const QString &field) const; // raw bytes of a blob or text
+    // Typed access to the stored current row without a variant per value, for views that
+    // read many values. NULL reads as 0 or empty; check isNull() first.
+    FieldKind fieldKind(int field) const;
+    qint64 int64Value(int field) const; // Integer, Boolean; Scaled: the unscaled integer
+    double doubleValue(int field) const; // Integer, Scaled, Float
+    QByteArrayView textBytes(int field) const; // Text, in Windows-1252; valid until the row changes
     void setBlobFromStream(const QString &field, QIODevice &source); // current row, in edit/insert
     void blobToStream(const QString &field, QIODevice &target) const;
 
