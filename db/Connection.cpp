@@ -90,8 +90,7 @@ void Connection::Private::attach(fb::AttachmentHandle &handle) const
 Connection::Connection(QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>())
-{
-}
+{ }
 
 Connection::~Connection()
 {
@@ -279,7 +278,8 @@ qint64 Connection::generatorValue(const QString &name, qint64 increment)
     static const QRegularExpression regular(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
     QString identifier = regular.match(name.trimmed()).hasMatch() ? name.trimmed().toUpper() : name;
     identifier.replace(u'"', QStringLiteral("\"\""));
-    return queryValue(QStringLiteral("select gen_id(\"%1\", %2) from RDB$DATABASE").arg(identifier).arg(increment))
+    return queryValue(
+               QStringLiteral("select gen_id(\"%1\", %2) from RDB$DATABASE").arg(identifier).arg(increment))
         .toLongLong();
 }
 

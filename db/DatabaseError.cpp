@@ -11,7 +11,6 @@ DatabaseError::DatabaseError(const QString &message, ErrorKind kind, int sqlCode
     , m_gdsCode(gdsCode)
     , m_call(call)
     , m_codes(codes)
-{
-}
+{ }
 
 } // namespace db

@@ -209,7 +209,8 @@ void Dataset::Private::runChange(const QString &sql, const QVariantList &values,
     guarded(connection, [&] {
         requireConnection("isc_dsql_execute");
         if (sql.trimmed().isEmpty())
-            throw usageError(QStringLiteral("O conjunto de dados não permite esta alteração."), "isc_dsql_execute");
+            throw usageError(QStringLiteral("O conjunto de dados não permite esta alteração."),
+                             "isc_dsql_execute");
         const detail::ParsedSql parsed = detail::parseParameters(sql);
         QVariantList bound;
         for (const QString &name : parsed.names) {
@@ -661,7 +662,8 @@ QByteArray Dataset::blobBytes(const QString &field) const
         return {};
     const int row = d->currentStoreRow();
     const FieldKind kind = d->kinds[index];
-    if ((kind == FieldKind::TextBlob || kind == FieldKind::BinaryBlob) && !d->rows->holdsBlobBytes(row, index)) {
+    if ((kind == FieldKind::TextBlob || kind == FieldKind::BinaryBlob)
+        && !d->rows->holdsBlobBytes(row, index)) {
         return guarded(d->connection, [&] {
             return fb::readBlob(static_cast<isc_db_handle *>(d->connection->handle()),
                                 static_cast<isc_tr_handle *>(d->transaction->handle()),
@@ -677,7 +679,8 @@ void Dataset::setBlobFromStream(const QString &field, QIODevice &source)
 {
     const int index = d->requireField(field);
     const QByteArray bytes = source.readAll();
-    setFieldValue(field, d->kinds[index] == FieldKind::TextBlob ? QVariant(cp1252::decode(bytes)) : QVariant(bytes));
+    setFieldValue(field,
+                  d->kinds[index] == FieldKind::TextBlob ? QVariant(cp1252::decode(bytes)) : QVariant(bytes));
 }
 
 void Dataset::blobToStream(const QString &field, QIODevice &target) const
@@ -713,11 +716,11 @@ QByteArrayView Dataset::textBytes(int field) const
 
 void Dataset::edit()
 {
-    d->requireRow("edit");
-    if (isEmpty()) {
+    if (d->active && isEmpty()) {
         insert();
         return;
     }
+    d->requireRow("edit");
     d->oldValues = d->currentValues();
     d->editValues = d->oldValues;
     d->state = Private::State::Edit;

@@ -12,8 +12,8 @@ namespace db::fb {
 namespace {
 
 constexpr long LostConnectionCodes[] = {
-    isc_network_error, isc_net_read_err,  isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
-    isc_shutdown,      isc_att_shutdown,  isc_shutinprog,    isc_net_server_shutdown, isc_bad_db_handle,
+    isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,  isc_conn_lost,
+    isc_shutdown,      isc_att_shutdown, isc_shutinprog,    isc_net_server_shutdown, isc_bad_db_handle,
 };
 
 struct KindCodes
@@ -32,8 +32,7 @@ const KindCodes OtherKinds[] = {
     {ErrorKind::Security, {isc_no_priv, isc_login}},
 };
 
-template<typename Range>
-bool containsAny(const QList<long> &codes, const Range &range)
+template<typename Range> bool containsAny(const QList<long> &codes, const Range &range)
 {
     return std::any_of(std::begin(range), std::end(range), [&](long c) { return codes.contains(c); });
 }

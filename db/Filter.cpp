@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -55,8 +56,7 @@ QDateTime dateTimeOf(const QVariant &v)
     return {};
 }
 
-template<typename T>
-int order(const T &a, const T &b)
+template<typename T> int order(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -116,8 +116,10 @@ struct FilterExpression::Parser
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw std::invalid_argument(
-            QStringLiteral("Filtro inválido \"%1\": %2 (posição %3).").arg(text, what).arg(at + 1).toStdString());
+        throw std::invalid_argument(QStringLiteral("Filtro inválido \"%1\": %2 (posição %3).")
+                                        .arg(text, what)
+                                        .arg(at + 1)
+                                        .toStdString());
     }
 
     void skipBlanks()
@@ -213,7 +215,7 @@ struct FilterExpression::Parser
     {
         skipBlanks();
         static const std::pair<QLatin1StringView, Op> operators[] = {
-            {QLatin1StringView("<>"), Op::NotEqual}, {QLatin1StringView("!="), Op::NotEqual},
+            {QLatin1StringView("<>"), Op::NotEqual},  {QLatin1StringView("!="), Op::NotEqual},
             {QLatin1StringView("<="), Op::LessEqual}, {QLatin1StringView(">="), Op::GreaterEqual},
             {QLatin1StringView("="), Op::Equal},      {QLatin1StringView("<"), Op::Less},
             {QLatin1StringView(">"), Op::Greater},
@@ -291,7 +293,7 @@ struct FilterExpression::Parser
 
 FilterExpression::FilterExpression(const QString &text, const std::function<int(const QString &)> &fieldIndex)
 {
-    Parser parser{*this, text, fieldIndex};
+    Parser parser {*this, text, fieldIndex};
     m_root = parser.parseOr();
     if (!parser.atEnd())
         parser.fail(QStringLiteral("texto a mais"));
@@ -299,45 +301,57 @@ FilterExpression::FilterExpression(const QString &text, const std::function<int(
 
 bool FilterExpression::matches(const std::function<QVariant(int)> &valueOf) const
 {
-    return evaluate(m_root, valueOf);
+    return evaluate(m_root, valueOf) == Truth::True;
 }
 
-bool FilterExpression::evaluate(int index, const std::function<QVariant(int)> &valueOf) const
+// SQL's three-valued logic: a comparison with NULL is unknown, and "not unknown" stays unknown.
+FilterExpression::Truth FilterExpression::evaluate(int index,
+                                                   const std::function<QVariant(int)> &valueOf) const
 {
     const Node &node = m_nodes[index];
     switch (node.op) {
     case Op::And:
-        return evaluate(node.left, valueOf) && evaluate(node.right, valueOf);
+        return std::min(evaluate(node.left, valueOf), evaluate(node.right, valueOf));
     case Op::Or:
-        return evaluate(node.left, valueOf) || evaluate(node.right, valueOf);
-    case Op::Not:
-        return !evaluate(node.left, valueOf);
+        return std::max(evaluate(node.left, valueOf), evaluate(node.right, valueOf));
+    case Op::Not: {
+        const Truth inner = evaluate(node.left, valueOf);
+        return inner == Truth::Unknown ? inner : (inner == Truth::True ? Truth::False : Truth::True);
+    }
     case Op::IsNull:
-        return valueOf(node.field).isNull();
+        return valueOf(node.field).isNull() ? Truth::True : Truth::False;
     case Op::IsNotNull:
-        return !valueOf(node.field).isNull();
+        return valueOf(node.field).isNull() ? Truth::False : Truth::True;
     default:
         break;
     }
     const std::optional<int> c = compareValues(valueOf(node.field), node.literal);
     if (!c)
-        return false;
+        return Truth::Unknown;
+    bool result = false;
     switch (node.op) {
     case Op::Equal:
-        return *c == 0;
+        result = *c == 0;
+        break;
     case Op::NotEqual:
-        return *c != 0;
+        result = *c != 0;
+        break;
     case Op::Less:
-        return *c < 0;
+        result = *c < 0;
+        break;
     case Op::LessEqual:
-        return *c <= 0;
+        result = *c <= 0;
+        break;
     case Op::Greater:
-        return *c > 0;
+        result = *c > 0;
+        break;
     case Op::GreaterEqual:
-        return *c >= 0;
+        result = *c >= 0;
+        break;
     default:
-        return false;
+        break;
     }
+    return result ? Truth::True : Truth::False;
 }
 
 } // namespace db::detail

@@ -27,7 +27,19 @@ public:
     bool matches(const std::function<QVariant(int field)> &valueOf) const;
 
 private:
-    enum class Op { And, Or, Not, Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, IsNull, IsNotNull };
+    enum class Op {
+        And,
+        Or,
+        Not,
+        Equal,
+        NotEqual,
+        Less,
+        LessEqual,
+        Greater,
+        GreaterEqual,
+        IsNull,
+        IsNotNull
+    };
     struct Node
     {
         Op op;
@@ -38,7 +50,8 @@ private:
     };
     struct Parser;
 
-    bool evaluate(int node, const std::function<QVariant(int)> &valueOf) const;
+    enum class Truth { False, Unknown, True }; // ordered so that and = min, or = max
+    Truth evaluate(int node, const std::function<QVariant(int)> &valueOf) const;
 
     std::vector<Node> m_nodes;
     int m_root = -1;

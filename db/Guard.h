@@ -22,8 +22,7 @@ private:
     bool m_outermost;
 };
 
-template<typename F>
-decltype(auto) guarded(Connection *connection, F &&call)
+template<typename F> decltype(auto) guarded(Connection *connection, F &&call)
 {
     CallScope scope;
     try {

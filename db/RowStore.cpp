@@ -15,16 +15,14 @@ constexpr size_t BlockSize = size_t(4) << 20;
 constexpr quint8 TextSlot = 8; // u32 offset within the row, u32 length
 constexpr quint8 BlobSlot = 9; // a flag, then a blob id or, flagged, a text slot
 
-template<typename T>
-T load(const char *p)
+template<typename T> T load(const char *p)
 {
     T value;
     std::memcpy(&value, p, sizeof(T));
     return value;
 }
 
-template<typename T>
-void put(char *p, T value)
+template<typename T> void put(char *p, T value)
 {
     std::memcpy(p, &value, sizeof(T));
 }
@@ -85,7 +83,7 @@ RowStore::RowStore(const XSQLDA *description)
     size_t offset = m_bitmapBytes;
     for (int i = 0; i < n; ++i) {
         const XSQLVAR &var = description->sqlvar[i];
-        Column c{kindOf(var), 0, var.sqlscale, fb::baseType(var.sqltype), quint32(offset)};
+        Column c {kindOf(var), 0, var.sqlscale, fb::baseType(var.sqltype), quint32(offset)};
         switch (c.kind) {
         case FieldKind::Text:
             c.width = TextSlot;
@@ -129,7 +127,8 @@ void RowStore::appendFetched(const XSQLDA *da)
     for (int i : m_varColumns) {
         const XSQLVAR &v = da->sqlvar[i];
         if (*v.sqlind >= 0)
-            varSize += m_columns[i].sqlType == SQL_VARYING ? size_t(load<short>(v.sqldata)) : size_t(v.sqllen);
+            varSize
+                += m_columns[i].sqlType == SQL_VARYING ? size_t(load<short>(v.sqldata)) : size_t(v.sqllen);
     }
     char *row = allocate(m_fixedSize + varSize);
     std::memset(row, 0, m_bitmapBytes);

@@ -15,8 +15,7 @@ namespace {
 
 constexpr int MaxInlineText = 32767;
 
-template<typename T>
-void store(QByteArray &storage, const T &value)
+template<typename T> void store(QByteArray &storage, const T &value)
 {
     storage.resize(sizeof(T));
     std::memcpy(storage.data(), &value, sizeof(T));
@@ -37,8 +36,7 @@ ISC_TIME toIscTime(const QTime &time)
 Statement::Statement(Connection *connection, Transaction *transaction)
     : m_connection(connection)
     , m_transaction(transaction)
-{
-}
+{ }
 
 isc_db_handle *Statement::db() const
 {
@@ -162,7 +160,7 @@ void Statement::bindOne(XSQLVAR &var, const XSQLVAR &described, const QVariant &
         break;
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        store(storage, ISC_TIMESTAMP{toIscDate(dt.date()), toIscTime(dt.time())});
+        store(storage, ISC_TIMESTAMP {toIscDate(dt.date()), toIscTime(dt.time())});
         var.sqltype = SQL_TIMESTAMP + 1;
         var.sqllen = sizeof(ISC_TIMESTAMP);
         break;

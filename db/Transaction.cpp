@@ -60,13 +60,13 @@ void Transaction::start()
         return;
     guarded(d->connection, [this] {
         if (!d->connection)
-            throw DatabaseError(QStringLiteral("A transação não tem ligação à base de dados."), ErrorKind::Other, 0,
-                                0, QStringLiteral("isc_start_transaction"));
-        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                                   isc_tpb_wait};
+            throw DatabaseError(QStringLiteral("A transação não tem ligação à base de dados."),
+                                ErrorKind::Other, 0, 0, QStringLiteral("isc_start_transaction"));
+        static const char tpb[]
+            = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
         fb::Status status;
-        isc_start_transaction(status, d->handle.ptr(), 1, static_cast<isc_db_handle *>(d->connection->handle()),
-                              short(sizeof tpb), tpb);
+        isc_start_transaction(status, d->handle.ptr(), 1,
+                              static_cast<isc_db_handle *>(d->connection->handle()), short(sizeof tpb), tpb);
         status.check("isc_start_transaction");
     });
 }
