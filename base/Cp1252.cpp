@@ -1,28 +1,58 @@
 #include "base/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace cp1252 {
-
 namespace {
 
-// 0x80..0x9F; the five bytes Windows-1252 leaves undefined keep their C1 control so that
-// every byte survives a round trip.
+// Characters of the bytes 0x80..0x9F. The five bytes the code page leaves undefined keep their
+// own code (U+0081, U+008D, U+008F, U+0090, U+009D) so that every byte survives a round trip.
 constexpr std::array<char16_t, 32> HighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
+    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
 };
 
-int encodeOne(char16_t c)
+constexpr std::array<char16_t, 256> makeDecodeTable()
+{
+    std::array<char16_t, 256> table {};
+    for (int byte = 0; byte < 256; ++byte)
+        table[byte] = static_cast<char16_t>(byte);
+    for (int i = 0; i < 32; ++i)
+        table[0x80 + i] = HighControls[i];
+    return table;
+}
+
+constexpr std::array<char16_t, 256> DecodeTable = makeDecodeTable();
+
+struct Reverse
+{
+    char16_t character;
+    char byte;
+};
+
+// The characters above U+00FF that have a byte, sorted by character for a binary search.
+constexpr std::array<Reverse, 32> makeEncodeTable()
+{
+    std::array<Reverse, 32> table {};
+    for (int i = 0; i < 32; ++i)
+        table[i] = {HighControls[i], static_cast<char>(0x80 + i)};
+    std::sort(table.begin(), table.end(),
+              [](const Reverse &a, const Reverse &b) { return a.character < b.character; });
+    return table;
+}
+
+constexpr std::array<Reverse, 32> EncodeTable = makeEncodeTable();
+
+char encodeCharacter(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return c;
-    for (int i = 0; i < int(HighControls.size()); ++i) {
-        if (HighControls[i] == c)
-            return 0x80 + i;
-    }
-    return -1;
+        return static_cast<char>(c);
+    const auto it = std::lower_bound(EncodeTable.begin(), EncodeTable.end(), c,
+                                     [](const Reverse &r, char16_t value) { return r.character < value; });
+    return it != EncodeTable.end() && it->character == c ? it->byte : '?';
 }
 
 } // namespace
@@ -30,11 +60,9 @@ int encodeOne(char16_t c)
 QString decode(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? HighControls[b - 0x80] : char16_t(b);
-    }
+    QChar *out = text.data();
+    for (const char byte : bytes)
+        *out++ = QChar(DecodeTable[static_cast<uchar>(byte)]);
     return text;
 }
 
@@ -43,15 +71,11 @@ QByteArray encode(QStringView text)
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size()
-            && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            ++i; // one character outside the code page, one '?'
-            bytes.append('?');
-            continue;
-        }
-        const int b = encodeOne(c);
-        bytes.append(b < 0 ? '?' : char(b));
+        const QChar c = text[i];
+        // A character outside the basic plane is one '?', not one per half of its pair.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        bytes.append(encodeCharacter(c.unicode()));
     }
     return bytes;
 }
