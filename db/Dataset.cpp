@@ -78,6 +78,7 @@ struct Dataset::Private
     }
     int storeRow(int position) const { return filtering() ? visible[position] : position; }
     int currentStoreRow() const { return current < 0 ? -1 : storeRow(current); }
+    bool storedNull(int field) const; // of the stored current row, edits aside
 
     void requireConnection(const char *call) const;
     void requireRow(const char *call) const;
@@ -85,7 +86,10 @@ struct Dataset::Private
     void describe();
     void applyMaster();
     void rebuildView();
-    void moveTo(int position, bool atBof, bool atEof);
+    // Moves the current row; currentChanged follows a move, or any call with `changed` set
+    // (the rows under the position changed).
+    void moveTo(int position, bool atBof, bool atEof, bool changed = false);
+    void parseFilter();
     QVariant stored(int row, int field) const;
     QVariant currentValue(int field) const;
     QVariantList currentValues() const;
@@ -145,6 +149,7 @@ void Dataset::Private::describe()
         fields.append(field);
         kinds.push_back(detail::RowStore::kindOf(v));
     }
+    parseFilter();
 }
 
 void Dataset::Private::applyMaster()
@@ -169,14 +174,24 @@ void Dataset::Private::rebuildView()
     }
 }
 
-void Dataset::Private::moveTo(int position, bool atBof, bool atEof)
+void Dataset::Private::moveTo(int position, bool atBof, bool atEof, bool changed)
 {
     const int before = current;
     current = count() == 0 ? -1 : std::clamp(position, 0, count() - 1);
     bof = atBof || count() == 0;
     eof = atEof || count() == 0;
-    if (current != before && controlsDisabled == 0)
+    if ((changed || current != before) && controlsDisabled == 0)
         Q_EMIT q->currentChanged();
+}
+
+// A filter names fields, so it is read once they are known; until then the text waits.
+void Dataset::Private::parseFilter()
+{
+    filter.reset();
+    if (filterText.trimmed().isEmpty() || fields.isEmpty())
+        return;
+    filter = std::make_unique<detail::FilterExpression>(
+        filterText, [this](const QString &name) { return fieldByName.value(name.trimmed().toUpper(), -1); });
 }
 
 QVariant Dataset::Private::stored(int row, int field) const
@@ -244,8 +259,7 @@ void Dataset::Private::placeAfterChange(int row)
     } else if (row >= 0) {
         position = row;
     }
-    current = -2; // a changed row is news even at the same position
-    moveTo(position, false, false);
+    moveTo(position, false, false, true);
 }
 
 Dataset::Dataset(Connection *connection, Transaction *transaction, QObject *parent)
@@ -376,7 +390,8 @@ void Dataset::setParamNull(int index)
 
 void Dataset::setParamAsText(int index, const QString &value)
 {
-    setParamValue(index, value.isNull() ? QString(u""_qs) : value);
+    // Empty text is a value of its own, never NULL.
+    setParamValue(index, value.isNull() ? QStringLiteral("") : value);
 }
 
 void Dataset::setParamAsDouble(int index, double value)
@@ -436,8 +451,7 @@ void Dataset::open()
     d->active = true;
     d->state = Private::State::Browse;
     d->rebuildView();
-    d->current = -2;
-    d->moveTo(0, true, false);
+    d->moveTo(0, true, false, true);
     Q_EMIT afterOpen();
 }
 
@@ -554,16 +568,18 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values)
 
 void Dataset::setFilter(const QString &expression)
 {
-    if (expression.trimmed().isEmpty())
-        d->filter.reset();
-    else
-        d->filter = std::make_unique<detail::FilterExpression>(
-            expression, [this](const QString &name) { return fieldIndex(name); });
+    const QString previous = d->filterText;
     d->filterText = expression;
+    try {
+        d->parseFilter();
+    } catch (...) {
+        d->filterText = previous;
+        d->parseFilter();
+        throw;
+    }
     if (d->active && d->filtered) {
         d->rebuildView();
-        d->current = -2;
-        d->moveTo(0, true, false);
+        d->moveTo(0, true, false, true);
     }
 }
 
@@ -579,8 +595,7 @@ void Dataset::setFiltered(bool filtered)
     d->filtered = filtered;
     if (d->active) {
         d->rebuildView();
-        d->current = -2;
-        d->moveTo(0, true, false);
+        d->moveTo(0, true, false, true);
     }
 }
 
@@ -620,9 +635,7 @@ bool Dataset::isNull(int field) const
 {
     if (d->state != Private::State::Browse)
         return d->editValues.value(field).isNull();
-    if (!d->active || d->current < 0)
-        return true;
-    return d->rows->isNull(d->currentStoreRow(), field);
+    return d->storedNull(field);
 }
 
 QVariant Dataset::value(int field) const
@@ -693,25 +706,25 @@ FieldKind Dataset::fieldKind(int field) const
     return field >= 0 && field < int(d->kinds.size()) ? d->kinds[field] : FieldKind::Unsupported;
 }
 
+bool Dataset::Private::storedNull(int field) const
+{
+    return !active || current < 0 || field < 0 || field >= int(kinds.size())
+        || rows->isNull(currentStoreRow(), field);
+}
+
 qint64 Dataset::int64Value(int field) const
 {
-    if (isNull(field) || d->state != Private::State::Browse)
-        return d->state != Private::State::Browse ? d->editValues.value(field).toLongLong() : 0;
-    return d->rows->int64At(d->currentStoreRow(), field);
+    return d->storedNull(field) ? 0 : d->rows->int64At(d->currentStoreRow(), field);
 }
 
 double Dataset::doubleValue(int field) const
 {
-    if (isNull(field) || d->state != Private::State::Browse)
-        return d->state != Private::State::Browse ? d->editValues.value(field).toDouble() : 0;
-    return d->rows->doubleAt(d->currentStoreRow(), field);
+    return d->storedNull(field) ? 0 : d->rows->doubleAt(d->currentStoreRow(), field);
 }
 
 QByteArrayView Dataset::textBytes(int field) const
 {
-    if (!d->active || d->current < 0 || d->rows->isNull(d->currentStoreRow(), field))
-        return {};
-    return d->rows->bytesAt(d->currentStoreRow(), field);
+    return d->storedNull(field) ? QByteArrayView() : d->rows->bytesAt(d->currentStoreRow(), field);
 }
 
 void Dataset::edit()
@@ -776,8 +789,7 @@ void Dataset::deleteRecord()
     const int position = d->current;
     d->rows->remove(d->currentStoreRow());
     d->rebuildView();
-    d->current = -2;
-    d->moveTo(position, false, false);
+    d->moveTo(position, false, false, true);
 }
 
 void Dataset::insertRecord(const QVariantList &values)

@@ -164,8 +164,8 @@ public:
     int asInteger(const QString &field) const;
     qint64 asInt64(const QString &field) const;
     QByteArray blobBytes(const QString &field) const; // raw bytes of a blob or text
-    // Typed access to the stored current row without a variant per value, for views that
-    // read many values. NULL reads as 0 or empty; check isNull() first.
+    // Typed access to the current row as stored (an edit shows once posted), without a
+    // variant per value, for views that read many values. NULL reads as 0 or empty.
     FieldKind fieldKind(int field) const;
     qint64 int64Value(int field) const; // Integer, Boolean; Scaled: the unscaled integer
     double doubleValue(int field) const; // Integer, Scaled, Float

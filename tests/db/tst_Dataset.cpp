@@ -43,6 +43,7 @@ private Q_SLOTS:
     void locates();
     void filters_data();
     void filters();
+    void filtersFromBeforeOpen();
     void refusesBadFilter_data();
     void refusesBadFilter();
 
@@ -434,6 +435,18 @@ void tst_Dataset::filters()
     QCOMPARE(dataset->recordCount(), ids.size());
     dataset->setFiltered(false);
     QCOMPARE(dataset->recordCount(), 5);
+}
+
+void tst_Dataset::filtersFromBeforeOpen()
+{
+    auto dataset = query(QStringLiteral("select * from CLIENTES order by ID"));
+    dataset->setFilter(QStringLiteral("CLI='T'"));
+    dataset->setFiltered(true);
+    dataset->open();
+    QCOMPARE(ids(*dataset), (QList<int> {1, 3, 5}));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, dataset->setFilter(QStringLiteral("NADA = 1")));
+    QCOMPARE(dataset->filter(), QStringLiteral("CLI='T'"));
+    QCOMPARE(ids(*dataset), (QList<int> {1, 3, 5}));
 }
 
 void tst_Dataset::refusesBadFilter_data()
