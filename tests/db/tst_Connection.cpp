@@ -29,6 +29,8 @@ private Q_SLOTS:
     void readsSingleValue_data();
     void readsSingleValue();
     void leavesRunningDefaultTransactionOpen();
+    void endsTransactions_data();
+    void endsTransactions();
     void readsGenerator();
     void listsTableNames();
     void listsFieldNames();
@@ -216,6 +218,73 @@ void tst_Connection::leavesRunningDefaultTransactionOpen()
                              connection.queryValue(QStringLiteral("select nada from CLIENTES")));
     QVERIFY(transaction.isActive());
     QVERIFY(firms.isActive());
+}
+
+void tst_Connection::endsTransactions_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("commit") << "commit" << false << true;
+    QTest::newRow("commit retaining") << "commitRetaining" << true << true;
+    QTest::newRow("rollback") << "rollback" << false << false;
+    QTest::newRow("set inactive") << "setActive(false)" << false << false;
+}
+
+void tst_Connection::endsTransactions()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, active);
+    QFETCH(bool, kept);
+
+    Connection &connection = embedded();
+    Transaction transaction(&connection);
+    Dataset insert(&connection, &transaction);
+    insert.setSelectSql(QStringLiteral("insert into CLIENTES (ID, NOME) values (50, 'Temporário')"));
+    insert.execute();
+    Dataset reader(&connection, &transaction);
+    reader.setSelectSql(QStringLiteral("select ID from CLIENTES"));
+    reader.open();
+    QCOMPARE(reader.recordCount(), 3);
+
+    const QMap<QString, std::function<void()>> actions {
+        {"commit",
+         [&] {
+             transaction.commit();
+         }},
+        {"commitRetaining",
+         [&] {
+             transaction.commitRetaining();
+         }},
+        {"rollback",
+         [&] {
+             transaction.rollback();
+         }},
+        {"setActive(false)",
+         [&] {
+             transaction.setActive(false);
+         }},
+    };
+    actions.value(action)();
+    QCOMPARE(transaction.isActive(), active);
+    QCOMPARE(reader.isActive(), active);
+
+    Connection other;
+    other.setDatabaseName(m_path);
+    other.setUserName(QStringLiteral("SYSDBA"));
+    other.open();
+    QCOMPARE(other.queryValue(QStringLiteral("select count(*) from CLIENTES where ID = 50")).toInt(),
+             kept ? 1 : 0);
+    if (kept) {
+        Transaction cleaning(&other);
+        Dataset remove(&other, &cleaning);
+        remove.setSelectSql(QStringLiteral("delete from CLIENTES where ID = 50"));
+        if (transaction.isActive())
+            transaction.commit();
+        remove.execute();
+        cleaning.commit();
+    }
 }
 
 void tst_Connection::readsGenerator()

@@ -110,7 +110,13 @@ bool FirebirdServer::start()
             return false;
         }
     }
-    if (!QProcess::startDetached(ServerProgram, {}, QStringLiteral("/"), &m_pid)) {
+    // The server's own chatter ("connection shutdown") would land in the test's output.
+    QProcess server;
+    server.setProgram(ServerProgram);
+    server.setWorkingDirectory(QStringLiteral("/"));
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    if (!server.startDetached(&m_pid)) {
         qWarning() << "Cannot start" << ServerProgram;
         m_pid = 0;
         return false;
