@@ -57,23 +57,29 @@ QString randomText(int length, const char *alphabet)
 }
 
 // The security database is locked by a running server, so users are made and dropped
-// through the embedded engine while it is stopped.
+// through the embedded engine while it is stopped. An embedded engine (this process's own,
+// after its attachments) may hold the file a moment longer: a few tries, then a warning.
 bool runSecuritySql(const QString &sql)
 {
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"),
-                QStringLiteral("SYSDBA"), SecurityDatabase});
-    if (!isql.waitForStarted())
-        return false;
-    isql.write(sql.toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(60000);
-    if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0) {
-        qWarning().noquote() << "isql-fb:" << isql.readAllStandardError() << isql.readAllStandardOutput();
-        return false;
+    QByteArray output;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(250);
+        QProcess isql;
+        isql.start(QStringLiteral("isql-fb"),
+                   {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"),
+                    QStringLiteral("SYSDBA"), SecurityDatabase});
+        if (!isql.waitForStarted())
+            return false;
+        isql.write(sql.toUtf8());
+        isql.closeWriteChannel();
+        isql.waitForFinished(60000);
+        if (isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0)
+            return true;
+        output = isql.readAllStandardError() + isql.readAllStandardOutput();
     }
-    return true;
+    qWarning().noquote() << "isql-fb:" << output;
+    return false;
 }
 
 } // namespace
