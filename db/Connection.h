@@ -36,7 +36,9 @@ public:
     void setCharacterSet(const QString &charset); // "ISO8859_1" unless set
     QString characterSet() const;
 
-    void open(); // throws DatabaseError (after the error hook, see raise())
+    // Throws DatabaseError (after the error hook, see raise()). Failing to reach a server here
+    // is ErrorKind::Other: only an attachment that was made can be lost.
+    void open();
     void close(); // rolls back active transactions, closes datasets, detaches; never throws
     bool isOpen() const;
 
@@ -46,9 +48,10 @@ public:
     QList<Dataset *> datasets() const;
     void closeDataSets();
 
-    // Runs a select in the default transaction (started when inactive, committed after) and
-    // returns column 0 of row 0: a text blob as its text, NULL as a null QVariant, no row as an
-    // invalid QVariant. Parameters are bound in order to the "?" markers.
+    // Runs a select in the default transaction (started when inactive and then committed; one
+    // already active is left active, with its datasets open) and returns column 0 of row 0: a text blob as
+    // its text, NULL as a null QVariant, no row as an invalid QVariant. Parameters are bound in order to the
+    // "?" markers.
     QVariant queryValue(const QString &sql, const QVariantList &params = {});
     // The same value as text: NULL and no row give "Null".
     QString queryValueAsText(const QString &sql, const QVariantList &params = {});

@@ -144,7 +144,9 @@ public:
     bool locate(const QString &fieldNames, const QVariantList &values);
 
     // A filter such as "CLI='T'" or "A=1 and B<>'x'": comparisons of a field with a literal
-    // (=, <>, <, <=, >, >=) joined by and/or.
+    // (=, <>, <, <=, >, >=, is [not] null) joined by and/or/not and parentheses, with SQL's
+    // NULL logic and trailing blanks of texts ignored. Throws std::invalid_argument with a
+    // message for the user when the text is not a filter; the previous filter then stays.
     void setFilter(const QString &expression);
     QString filter() const;
     void setFiltered(bool filtered);
@@ -158,7 +160,11 @@ public:
 
     // Values of the current row.
     bool isNull(int field) const;
-    QVariant value(int field) const; // text blobs as QString, binary blobs as QByteArray
+    // SMALLINT and INTEGER as int, BIGINT as qlonglong, NUMERIC/DECIMAL and floating
+    // numbers as double, DATE/TIME/TIMESTAMP as QDate/QTime/QDateTime, BOOLEAN as bool,
+    // texts and text blobs as QString, binary blobs as QByteArray; NULL as a null variant
+    // of that type. While editing, the edited values.
+    QVariant value(int field) const;
     QVariant value(const QString &field) const;
     QString asText(const QString &field) const; // NULL gives ""
     int asInteger(const QString &field) const;

@@ -20,6 +20,8 @@ public:
 
     Connection *connection() const;
     void start(); // no-op when active
+    // commit() and rollback() close the datasets reading through this transaction (their
+    // blobs are read through it); commitRetaining() keeps them open.
     void commit();
     void commitRetaining();
     void rollback();
