@@ -11,7 +11,9 @@ namespace db::detail {
 
 namespace {
 
-constexpr size_t BlockSize = size_t(4) << 20;
+// Blocks grow from small (a single-value query) to large (a million rows).
+constexpr size_t FirstBlockSize = size_t(16) << 10;
+constexpr size_t LargestBlockSize = size_t(4) << 20;
 constexpr quint8 TextSlot = 8; // u32 offset within the row, u32 length
 constexpr quint8 BlobSlot = 9; // a flag, then a blob id or, flagged, a text slot
 
@@ -110,8 +112,10 @@ char *RowStore::allocate(size_t size)
 {
     size = (size + 7) & ~size_t(7);
     if (size > m_blockLeft) {
-        const size_t blockSize = std::max(BlockSize, size);
-        m_blocks.push_back(std::make_unique<char[]>(blockSize));
+        m_lastBlockSize
+            = m_lastBlockSize == 0 ? FirstBlockSize : std::min(m_lastBlockSize * 2, LargestBlockSize);
+        const size_t blockSize = std::max(m_lastBlockSize, size);
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
         m_blockCursor = m_blocks.back().get();
         m_blockLeft = blockSize;
     }

@@ -68,6 +68,7 @@ private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char *m_blockCursor = nullptr;
     size_t m_blockLeft = 0;
+    size_t m_lastBlockSize = 0;
 };
 
 using BlobReader = std::function<QByteArray(const ISC_QUAD &id)>;
