@@ -68,6 +68,9 @@ create unique index UQ_NOME on CLIENTES (NOME);
 create view V_CLIENTES as select ID, NOME from CLIENTES;
 create exception E_RECUSADO 'Recusado pelo sistema';
 create table "tabela minúscula" (X integer);
+set term ^;
+create procedure P_DOBRO (X integer) returns (Y integer) as begin Y = X * 2; end^
+set term ;^
 commit;
 insert into CLIENTES (ID, NOME, NOTAS) values (1, 'Ana', 'Notas da Ana');
 insert into CLIENTES (ID, NOME) values (2, null);
@@ -179,6 +182,10 @@ void tst_Connection::readsSingleValue_data()
                                        << QVariant(QStringLiteral("Notas da Ana")) << "Notas da Ana";
     QTest::newRow("null") << "select NOME from CLIENTES where ID = 2" << QVariantList {}
                           << QVariant(QMetaType::fromType<QString>()) << "Null";
+    QTest::newRow("null literal") << "select null from RDB$DATABASE" << QVariantList {}
+                                  << QVariant(QMetaType::fromType<QString>()) << "Null";
+    QTest::newRow("procedure output")
+        << "execute procedure P_DOBRO(?)" << QVariantList {21} << QVariant(42) << "42";
     QTest::newRow("no row") << "select NOME from CLIENTES where ID = ?" << QVariantList {99} << QVariant()
                             << "Null";
     QTest::newRow("input cannot change the statement")
