@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <ibase.h>
 
 #include <memory>
 
@@ -26,6 +27,7 @@ private Q_SLOTS:
 
     void opensAndCloses();
     void refusesMissingDatabase();
+    void reportsUnreachableServerAsFailedOpen();
     void readsSingleValue_data();
     void readsSingleValue();
     void leavesRunningDefaultTransactionOpen();
@@ -166,6 +168,27 @@ void tst_Connection::refusesMissingDatabase()
     }
     QCOMPARE(handled, 1);
     QVERIFY(!connection.isOpen());
+}
+
+void tst_Connection::reportsUnreachableServerAsFailedOpen()
+{
+    Connection connection;
+    connection.setDatabaseName(QStringLiteral("127.0.0.1/3059:") + m_path);
+    connection.setUserName(QStringLiteral("SYSDBA"));
+    connection.setPassword(QStringLiteral("x"));
+    bool asked = false;
+    connection.onConnectionLost = [&] {
+        asked = true;
+        return Connection::LostAction::WaitForRestore;
+    };
+    try {
+        connection.open();
+        QFAIL("reached a server where none listens");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.kind(), ErrorKind::Other);
+        QVERIFY(error.codes().contains(isc_network_error));
+    }
+    QVERIFY(!asked);
 }
 
 void tst_Connection::readsSingleValue_data()
