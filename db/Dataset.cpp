@@ -80,6 +80,8 @@ struct Dataset::Private
     int currentStoreRow() const { return current < 0 ? -1 : storeRow(current); }
     bool storedNull(int field) const; // of the stored current row, edits aside
 
+    // Misuse reported like a database error, through the connection's error handling.
+    [[noreturn]] void fail(const QString &message, const char *call) const;
     void requireConnection(const char *call) const;
     void requireRow(const char *call) const;
     int requireField(const QString &name) const;
@@ -97,6 +99,13 @@ struct Dataset::Private
     void placeAfterChange(int storeRow);
 };
 
+void Dataset::Private::fail(const QString &message, const char *call) const
+{
+    const DatabaseError error = usageError(message, call);
+    guarded(connection.data(), [&] { throw error; });
+    throw error; // guarded() has rethrown it already; this tells the compiler so
+}
+
 void Dataset::Private::requireConnection(const char *call) const
 {
     if (!connection)
@@ -108,7 +117,7 @@ void Dataset::Private::requireConnection(const char *call) const
 void Dataset::Private::requireRow(const char *call) const
 {
     if (!active || current < 0)
-        throw usageError(QStringLiteral("O conjunto de dados não tem registo actual."), call);
+        fail(QStringLiteral("O conjunto de dados não tem registo actual."), call);
 }
 
 int Dataset::Private::requireField(const QString &name) const
@@ -742,7 +751,7 @@ void Dataset::edit()
 void Dataset::insert()
 {
     if (!d->active)
-        throw usageError(QStringLiteral("O conjunto de dados não está aberto."), "insert");
+        d->fail(QStringLiteral("O conjunto de dados não está aberto."), "insert");
     d->oldValues = QVariantList(d->fields.size());
     d->editValues = d->oldValues;
     d->state = Private::State::Insert;
