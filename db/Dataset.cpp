@@ -775,9 +775,6 @@ void Dataset::post()
     if (inserting) {
         row = std::max(row, 0);
         d->rows->insertValues(row, d->editValues);
-        if (d->filtering())
-            for (int &visibleRow : d->visible)
-                visibleRow += visibleRow >= row ? 1 : 0;
     } else {
         d->rows->replaceValues(row, d->editValues);
     }
