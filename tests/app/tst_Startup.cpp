@@ -57,7 +57,9 @@ void tst_Startup::initTestCase()
 
 void tst_Startup::init()
 {
-    const QString root = m_dir.filePath(u"cfg-%1"_s.arg(QTest::currentDataTag()).replace(u' ', u'_'));
+    const QString tag = QString::fromLatin1(QTest::currentTestFunction()) + u'-'
+        + QString::fromLatin1(QTest::currentDataTag());
+    const QString root = m_dir.filePath(tag).replace(u' ', u'_');
     QDir(root).removeRecursively();
     QDir().mkpath(root + u"/bin"_s);
     vlq2::setConfigLocations({root + u"/bin"_s, root + u"/user.conf"_s, root + u"/system.conf"_s});
