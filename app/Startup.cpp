@@ -70,10 +70,8 @@ int runExplorer(const QStringList &arguments)
     QApplication::setApplicationName(QStringLiteral("VLQ2"));
     QApplication::setApplicationDisplayName(ApplicationTitle);
     ui::Fonts::install();
-    cripto::setDecodeFailureReporter([] {
-        ui::MessageBox::error(QStringLiteral("Impossível executar o procedimento de decriptação dos dados."),
-                              QStringLiteral("Falha ao decriptar"));
-    });
+    cripto::setDecodeFailureReporter(
+        [](const QString &text, const QString &caption) { ui::MessageBox::error(text, caption); });
 
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmLogin> login;

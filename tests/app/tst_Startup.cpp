@@ -70,8 +70,9 @@ void tst_Startup::init()
 void tst_Startup::writeSetting(const QString &file, const QString &section, const QString &name,
                                const QString &value)
 {
-    IniFile ini(file);
-    ini.writeString(section, name, value);
+    vlq2::IniFile ini(file);
+    QVERIFY(ini.setValue(section, name, value));
+    QVERIFY(ini.save());
 }
 
 void tst_Startup::scanCommandLine_data()
