@@ -69,7 +69,7 @@ int runExplorer(const QStringList &arguments)
 {
     QApplication::setApplicationName(QStringLiteral("VLQ2"));
     QApplication::setApplicationDisplayName(ApplicationTitle);
-    ui::Fonts::install();
+    ui::Fonts::load();
     cripto::setDecodeFailureReporter(
         [](const QString &text, const QString &caption) { ui::MessageBox::error(text, caption); });
 
