@@ -151,6 +151,10 @@ void tst_MainDatabase::lostConnection()
 
     testsupport::FirebirdServer server;
     QVERIFY(server.start());
+    // Owned by the server's test user, which then reads everything in it.
+    const QString database = testsupport::createEmptyProductDatabase(
+        m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')), server.user());
+    QVERIFY(!database.isEmpty());
     db::MainDatabase main;
     bool terminated = false;
     main.dbConnection.onTerminate = [&terminated] { terminated = true; };
@@ -158,7 +162,7 @@ void tst_MainDatabase::lostConnection()
     main.dbConnection.restoreIntervalMs = 200;
     {
         ui::MessageScript quiet;
-        QVERIFY(main.ConnectDatabase(main.dbConnection, server.remotePath(m_product), server.user(),
+        QVERIFY(main.ConnectDatabase(main.dbConnection, server.remotePath(database), server.user(),
                                      server.password(), QString()));
     }
     QCOMPARE(main.dbConnection.queryValueAsText(u"select 1 from rdb$database"_s), u"1"_s);
