@@ -32,7 +32,8 @@ private Q_SLOTS:
     void initTestCase();
     void connectDatabase_data();
     void connectDatabase();
-    void wrongPasswordShowsTheServersMessage();
+    void connectionFailures_data();
+    void connectionFailures();
     void lostConnection_data();
     void lostConnection();
 
@@ -108,28 +109,48 @@ void tst_MainDatabase::connectDatabase()
     }
 }
 
-void tst_MainDatabase::wrongPasswordShowsTheServersMessage()
+void tst_MainDatabase::connectionFailures_data()
 {
+    QTest::addColumn<QString>("where"); // "server", "no server" or "embedded"
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("serverSays"); // a piece of the server's own message
+
+    QTest::newRow("wrong password") << u"server"_s << u"errada"_s << QString() << u"password"_s;
+    QTest::newRow("server down") << u"no server"_s << u"x"_s << QString() << u"127.0.0.1"_s;
+    QTest::newRow("missing file") << u"embedded"_s << u"x"_s << u"missing/none.fdb"_s << u"none.fdb"_s;
+}
+
+void tst_MainDatabase::connectionFailures()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, password);
+    QFETCH(QString, file);
+
     testsupport::FirebirdServer server;
-    QVERIFY(server.start());
+    QString path = file.isEmpty() ? m_product : m_dir.filePath(file);
+    QString user = u"SYSDBA"_s;
+    if (where != u"embedded"_s) {
+        QVERIFY(server.start());
+        path = server.remotePath(path);
+        user = server.user();
+        password = server.password() + password;
+        if (where == u"no server"_s)
+            server.stop();
+    }
+
     db::MainDatabase main;
     ui::MessageScript script;
-    QVERIFY(!main.ConnectDatabase(main.dbConnection, server.remotePath(m_product), server.user(),
-                                  server.password() + u"-errada"_s, QString()));
+    QVERIFY(!main.ConnectDatabase(main.dbConnection, path, user, password, QString()));
+    QVERIFY(!main.dbConnection.isOpen());
     QCOMPARE(script.shown().size(), 1);
     const ui::ShownMessage shown = script.shown().first();
     QCOMPARE(shown.kind, ui::MessageKind::Error);
     QCOMPARE(shown.caption, ConnectCaption);
     QVERIFY2(shown.text.startsWith(u"Mensagem de erro:\r\r"_s), qPrintable(shown.text));
     QVERIFY2(shown.text.endsWith(u"\r\r"_s + Advice), qPrintable(shown.text));
-    QVERIFY2(shown.text.contains(u"password"_s), qPrintable(shown.text));
-
-    script.clear();
-    QVERIFY(!main.ConnectDatabase(main.dbConnection, m_dir.filePath(u"missing/none.fdb"_s), u"SYSDBA"_s, u"x"_s,
-                                  QString()));
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown().first().caption, ConnectCaption);
-    QVERIFY(script.shown().first().text.contains(u"none.fdb"_s));
+    QFETCH(QString, serverSays);
+    QVERIFY2(shown.text.contains(serverSays), qPrintable(shown.text));
 }
 
 void tst_MainDatabase::lostConnection_data()
