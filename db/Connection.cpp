@@ -1,1 +1,402 @@
-// placeholder
+#include "db/Connection.h"
+
+#include "base/Cp1252.h"
+#include "db/Dataset.h"
+#include "db/FbApi.h"
+#include "db/Guard.h"
+#include "db/RowStore.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "ui/Abort.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <thread>
+
+namespace db {
+
+namespace detail {
+
+namespace {
+int callDepth = 0;
+}
+
+CallScope::CallScope()
+    : m_outermost(callDepth == 0)
+{
+    ++callDepth;
+}
+
+CallScope::~CallScope()
+{
+    --callDepth;
+}
+
+} // namespace detail
+
+using detail::guarded;
+
+struct Connection::Private
+{
+    QString databaseName;
+    QString userName;
+    QString password;
+    QString roleName;
+    QString characterSet = QStringLiteral("ISO8859_1");
+    fb::AttachmentHandle attachment;
+    QPointer<Transaction> defaultTransaction;
+    Transaction *ownTransaction = nullptr; // made on demand when none was set
+    QList<Transaction *> transactions;
+    QList<Dataset *> datasets;
+    bool handlingLoss = false;
+
+    QByteArray parameterBlock() const;
+    void attach(fb::AttachmentHandle &handle) const;
+};
+
+QByteArray Connection::Private::parameterBlock() const
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    const auto add = [&dpb](char tag, const QByteArray &value) {
+        if (value.isEmpty())
+            return;
+        dpb.append(tag);
+        dpb.append(char(std::min<qsizetype>(value.size(), 255)));
+        dpb.append(value.left(255));
+    };
+    add(isc_dpb_user_name, cp1252::encode(userName));
+    add(isc_dpb_password, cp1252::encode(password));
+    add(isc_dpb_sql_role_name, cp1252::encode(roleName));
+    add(isc_dpb_lc_ctype, characterSet.toLatin1());
+    dpb.append(char(isc_dpb_sql_dialect));
+    dpb.append(char(1));
+    dpb.append(char(SQL_DIALECT_V6));
+    return dpb;
+}
+
+void Connection::Private::attach(fb::AttachmentHandle &handle) const
+{
+    const QByteArray path = QFile::encodeName(databaseName);
+    const QByteArray dpb = parameterBlock();
+    fb::Status status;
+    isc_attach_database(status, 0, path.constData(), handle.ptr(), short(dpb.size()), dpb.constData());
+    status.check("isc_attach_database");
+}
+
+Connection::Connection(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{ }
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::setDatabaseName(const QString &name)
+{
+    d->databaseName = name;
+}
+
+QString Connection::databaseName() const
+{
+    return d->databaseName;
+}
+
+void Connection::setUserName(const QString &user)
+{
+    d->userName = user;
+}
+
+QString Connection::userName() const
+{
+    return d->userName;
+}
+
+void Connection::setPassword(const QString &password)
+{
+    d->password = password;
+}
+
+void Connection::setRoleName(const QString &role)
+{
+    d->roleName = role;
+}
+
+void Connection::setCharacterSet(const QString &charset)
+{
+    d->characterSet = charset.isEmpty() ? QStringLiteral("ISO8859_1") : charset;
+}
+
+QString Connection::characterSet() const
+{
+    return d->characterSet;
+}
+
+void Connection::open()
+{
+    if (isOpen())
+        return;
+    guarded(this, [this] {
+        try {
+            d->attach(d->attachment);
+        } catch (const DatabaseError &error) {
+            // A connection never made cannot be lost: a server that is down at this point is
+            // a failure to connect, reported as such and not as a loss to restore.
+            if (error.kind() != ErrorKind::LostConnection)
+                throw;
+            throw DatabaseError(error.message(), ErrorKind::Other, error.sqlCode(), error.gdsCode(),
+                                error.call(), error.codes());
+        }
+    });
+}
+
+void Connection::close()
+{
+    if (!isOpen())
+        return;
+    closeDataSets();
+    for (Dataset *dataset : std::as_const(d->datasets))
+        dataset->unprepare();
+    // Quietly: close() is also how the remains of a dead attachment are cleared away.
+    for (Transaction *transaction : std::as_const(d->transactions))
+        transaction->rollbackQuietly();
+    d->attachment.reset();
+}
+
+bool Connection::isOpen() const
+{
+    return d->attachment.isValid();
+}
+
+Transaction *Connection::defaultTransaction() const
+{
+    if (!d->defaultTransaction) {
+        auto *self = const_cast<Connection *>(this);
+        if (!d->ownTransaction)
+            d->ownTransaction = new Transaction(self, self);
+        d->defaultTransaction = d->ownTransaction;
+    }
+    return d->defaultTransaction;
+}
+
+void Connection::setDefaultTransaction(Transaction *transaction)
+{
+    d->defaultTransaction = transaction;
+}
+
+QList<Transaction *> Connection::transactions() const
+{
+    return d->transactions;
+}
+
+QList<Dataset *> Connection::datasets() const
+{
+    return d->datasets;
+}
+
+void Connection::closeDataSets()
+{
+    const QList<Dataset *> datasets = d->datasets;
+    for (Dataset *dataset : datasets)
+        dataset->close();
+}
+
+namespace {
+
+// The default transaction's part in a metadata or single-value query: started when inactive
+// and then committed; one already running carries the work of open datasets and is left be.
+class DefaultWork
+{
+public:
+    explicit DefaultWork(Transaction *transaction)
+        : m_transaction(transaction)
+        , m_startedHere(!transaction->isActive())
+    {
+        transaction->start();
+    }
+    ~DefaultWork()
+    {
+        if (m_startedHere && m_transaction->isActive())
+            m_transaction->rollbackQuietly();
+    }
+    DefaultWork(const DefaultWork &) = delete;
+    DefaultWork &operator=(const DefaultWork &) = delete;
+    void finish()
+    {
+        if (m_startedHere)
+            m_transaction->commit();
+    }
+
+private:
+    Transaction *m_transaction;
+    bool m_startedHere;
+};
+
+} // namespace
+
+QVariant Connection::queryValue(const QString &sql, const QVariantList &params)
+{
+    return guarded(this, [&] {
+        Transaction *transaction = defaultTransaction();
+        DefaultWork work(transaction);
+        QVariant value;
+        {
+            detail::Statement statement(this, transaction);
+            statement.prepare(cp1252::encode(sql));
+            statement.execute(params);
+            if (statement.fetch() && statement.output().count() > 0) {
+                detail::RowStore row(statement.output().get());
+                row.appendFetched(statement.output().get());
+                value = detail::toVariant(row, 0, 0, [&](const ISC_QUAD &id) {
+                    return fb::readBlob(static_cast<isc_db_handle *>(handle()),
+                                        static_cast<isc_tr_handle *>(transaction->handle()), id);
+                });
+            }
+            statement.closeCursor();
+        }
+        work.finish();
+        return value;
+    });
+}
+
+QString Connection::queryValueAsText(const QString &sql, const QVariantList &params)
+{
+    const QVariant value = queryValue(sql, params);
+    return value.isNull() ? QStringLiteral("Null") : value.toString();
+}
+
+qint64 Connection::generatorValue(const QString &name, qint64 increment)
+{
+    // A generator name cannot be a parameter; it goes in as a delimited identifier, so no
+    // text of the caller's can change the statement. A regular name is upper-cased first, as
+    // the server does with an undelimited one.
+    static const QRegularExpression regular(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    QString identifier = regular.match(name.trimmed()).hasMatch() ? name.trimmed().toUpper() : name;
+    identifier.replace(u'"', QStringLiteral("\"\""));
+    return queryValue(
+               QStringLiteral("select gen_id(\"%1\", %2) from RDB$DATABASE").arg(identifier).arg(increment))
+        .toLongLong();
+}
+
+QStringList Connection::names(const QString &sql, const QVariantList &params)
+{
+    return guarded(this, [&] {
+        DefaultWork work(defaultTransaction());
+        QStringList names;
+        {
+            Dataset query(this, defaultTransaction());
+            query.setSelectSql(sql);
+            query.prepare();
+            for (int i = 0; i < params.size(); ++i)
+                query.setParamValue(i, params.at(i));
+            query.open();
+            for (query.first(); !query.eof(); query.next())
+                names.append(query.asText(query.fieldInfo(0).name).trimmed());
+        }
+        work.finish();
+        return names;
+    });
+}
+
+QStringList Connection::tableNames()
+{
+    return names(QStringLiteral("Select RDB$RELATION_NAME from RDB$RELATIONS where RDB$VIEW_BLR is NULL "
+                                "and RDB$SYSTEM_FLAG = 0 order by RDB$RELATION_NAME"));
+}
+
+QStringList Connection::fieldNames(const QString &table)
+{
+    return names(QStringLiteral("select rf.RDB$FIELD_NAME from RDB$RELATION_FIELDS rf "
+                                "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                                "where rf.RDB$RELATION_NAME = ? and f.RDB$COMPUTED_BLR is null "
+                                "order by rf.RDB$FIELD_POSITION"),
+                 {table.trimmed()});
+}
+
+void Connection::raise(const DatabaseError &error)
+{
+    if (error.kind() == ErrorKind::LostConnection && isOpen() && !d->handlingLoss) {
+        d->handlingLoss = true;
+        const LostAction action = onConnectionLost ? onConnectionLost() : LostAction::CloseConnection;
+        switch (action) {
+        case LostAction::TerminateApplication:
+            if (onTerminate)
+                onTerminate();
+            break;
+        case LostAction::CloseConnection:
+            close();
+            break;
+        case LostAction::Ignore:
+            break;
+        case LostAction::WaitForRestore:
+            restore();
+            break;
+        }
+        d->handlingLoss = false;
+    }
+    bool raiseIt = true;
+    if (onError)
+        onError(error, raiseIt);
+    if (!raiseIt)
+        ui::Abort();
+    throw error;
+}
+
+void Connection::restore()
+{
+    // Everything of the dead attachment goes first: its datasets close, its transactions end.
+    close();
+    bool restored = false;
+    for (int attempt = 0; attempt < restoreAttempts && !restored; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(restoreIntervalMs));
+        try {
+            d->attach(d->attachment);
+            restored = true;
+        } catch (const DatabaseError &) {
+            d->attachment.reset();
+        }
+    }
+    if (restored) {
+        if (onAfterRestore)
+            onAfterRestore();
+    } else if (onRestoreFailed) {
+        onRestoreFailed();
+    }
+}
+
+void *Connection::handle()
+{
+    return d->attachment.ptr();
+}
+
+void Connection::attachTransaction(Transaction *transaction)
+{
+    if (!d->transactions.contains(transaction))
+        d->transactions.append(transaction);
+}
+
+void Connection::detachTransaction(Transaction *transaction)
+{
+    d->transactions.removeAll(transaction);
+    if (transaction == d->ownTransaction)
+        d->ownTransaction = nullptr;
+}
+
+void Connection::attachDataset(Dataset *dataset)
+{
+    if (!d->datasets.contains(dataset))
+        d->datasets.append(dataset);
+}
+
+void Connection::detachDataset(Dataset *dataset)
+{
+    d->datasets.removeAll(dataset);
+}
+
+} // namespace db

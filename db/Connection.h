@@ -36,7 +36,9 @@ public:
     void setCharacterSet(const QString &charset); // "ISO8859_1" unless set
     QString characterSet() const;
 
-    void open(); // throws DatabaseError (after the error hook, see raise())
+    // Throws DatabaseError (after the error hook, see raise()). Failing to reach a server here
+    // is ErrorKind::Other: only an attachment that was made can be lost.
+    void open();
     void close(); // rolls back active transactions, closes datasets, detaches; never throws
     bool isOpen() const;
 
@@ -46,9 +48,10 @@ public:
     QList<Dataset *> datasets() const;
     void closeDataSets();
 
-    // Runs a select in the default transaction (started when inactive, committed after) and
-    // returns column 0 of row 0: a text blob as its text, NULL as a null QVariant, no row as an
-    // invalid QVariant. Parameters are bound in order to the "?" markers.
+    // Runs a select in the default transaction (started when inactive and then committed; one
+    // already active is left active, with its datasets open) and returns column 0 of row 0: a text blob as
+    // its text, NULL as a null QVariant, no row as an invalid QVariant. Parameters are bound in order to the
+    // "?" markers.
     QVariant queryValue(const QString &sql, const QVariantList &params = {});
     // The same value as text: NULL and no row give "Null".
     QString queryValueAsText(const QString &sql, const QVariantList &params = {});
@@ -77,7 +80,7 @@ public:
     // it (or a ui::SilentAbort). Used by the transactions and datasets of this connection.
     [[noreturn]] void raise(const DatabaseError &error);
 
-    // The fbclient database handle (isc_db_handle), for the layer's own classes.
+    // A pointer to the fbclient database handle (isc_db_handle *), for the layer's own classes.
     void *handle();
 
     // Attach/detach bookkeeping, called by Transaction and Dataset.
@@ -87,6 +90,10 @@ public:
     void detachDataset(Dataset *dataset);
 
 private:
+    void restore();
+    // Column 0 of every row, trailing blanks trimmed, run like queryValue.
+    QStringList names(const QString &sql, const QVariantList &params = {});
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -1,1 +1,16 @@
-// placeholder
+#include "db/DatabaseError.h"
+
+namespace db {
+
+DatabaseError::DatabaseError(const QString &message, ErrorKind kind, int sqlCode, long gdsCode,
+                             const QString &call, const QList<long> &codes)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+    , m_kind(kind)
+    , m_sqlCode(sqlCode)
+    , m_gdsCode(gdsCode)
+    , m_call(call)
+    , m_codes(codes)
+{ }
+
+} // namespace db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
@@ -33,6 +34,21 @@ enum SqlType : short {
     SqlInt64 = 580,
     SqlBoolean = 32764,
     SqlNull = 32766,
+};
+
+// How a field's values are held and which typed accessor reads them.
+enum class FieldKind : quint8 {
+    Integer, // SMALLINT, INTEGER, BIGINT: int64Value()
+    Scaled, // NUMERIC/DECIMAL: int64Value() is the unscaled integer, doubleValue() the number
+    Float, // FLOAT, DOUBLE PRECISION: doubleValue()
+    Boolean, // int64Value() 0 or 1
+    Date,
+    Time,
+    Timestamp,
+    Text, // CHAR, VARCHAR: textBytes() in Windows-1252
+    TextBlob, // read on demand
+    BinaryBlob, // read on demand
+    Unsupported, // arrays and the like: always NULL
 };
 
 // An input parameter of a prepared statement, one per "?" or ":NAME" occurrence.
@@ -128,7 +144,9 @@ public:
     bool locate(const QString &fieldNames, const QVariantList &values);
 
     // A filter such as "CLI='T'" or "A=1 and B<>'x'": comparisons of a field with a literal
-    // (=, <>, <, <=, >, >=) joined by and/or.
+    // (=, <>, <, <=, >, >=, is [not] null) joined by and/or/not and parentheses, with SQL's
+    // NULL logic and trailing blanks of texts ignored. Throws std::invalid_argument with a
+    // message for the user when the text is not a filter; the previous filter then stays.
     void setFilter(const QString &expression);
     QString filter() const;
     void setFiltered(bool filtered);
@@ -142,12 +160,22 @@ public:
 
     // Values of the current row.
     bool isNull(int field) const;
-    QVariant value(int field) const; // text blobs as QString, binary blobs as QByteArray
+    // SMALLINT and INTEGER as int, BIGINT as qlonglong, NUMERIC/DECIMAL and floating
+    // numbers as double, DATE/TIME/TIMESTAMP as QDate/QTime/QDateTime, BOOLEAN as bool,
+    // texts and text blobs as QString, binary blobs as QByteArray; NULL as a null variant
+    // of that type. While editing, the edited values.
+    QVariant value(int field) const;
     QVariant value(const QString &field) const;
     QString asText(const QString &field) const; // NULL gives ""
     int asInteger(const QString &field) const;
     qint64 asInt64(const QString &field) const;
-    QByteArray blobBytes(const QString &field) const;
+    QByteArray blobBytes(const QString &field) const; // raw bytes of a blob or text
+    // Typed access to the current row as stored (an edit shows once posted), without a
+    // variant per value, for views that read many values. NULL reads as 0 or empty.
+    FieldKind fieldKind(int field) const;
+    qint64 int64Value(int field) const; // Integer, Boolean; Scaled: the unscaled integer
+    double doubleValue(int field) const; // Integer, Scaled, Float
+    QByteArrayView textBytes(int field) const; // Text, in Windows-1252; valid until the row changes
     void setBlobFromStream(const QString &field, QIODevice &source); // current row, in edit/insert
     void blobToStream(const QString &field, QIODevice &target) const;
 

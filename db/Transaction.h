@@ -20,6 +20,8 @@ public:
 
     Connection *connection() const;
     void start(); // no-op when active
+    // commit() and rollback() close the datasets reading through this transaction (their
+    // blobs are read through it); commitRetaining() keeps them open.
     void commit();
     void commitRetaining();
     void rollback();
@@ -27,8 +29,11 @@ public:
     void setActive(bool active); // false rolls back
     TimeoutAction timeoutAction = TimeoutAction::Rollback;
 
-    void *handle(); // isc_tr_handle, for the layer's own classes
+    void *handle(); // a pointer to the isc_tr_handle, for the layer's own classes
     void forget(); // drops the handle without a call, after the attachment is gone
+    // Rolls back and ignores a failure (the attachment may be gone); closes the datasets
+    // that read through this transaction. Never throws.
+    void rollbackQuietly();
 
 private:
     struct Private;

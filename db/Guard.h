@@ -1,0 +1,37 @@
+#pragma once
+
+// Routes the errors of the layer's public calls through Connection::raise() exactly once:
+// a call made inside another public call (Dataset::open starting its transaction) lets the
+// error pass to the outer one, which hands it to the connection.
+
+#include "db/Connection.h"
+#include "db/DatabaseError.h"
+
+namespace db::detail {
+
+class CallScope
+{
+public:
+    CallScope();
+    ~CallScope();
+    CallScope(const CallScope &) = delete;
+    CallScope &operator=(const CallScope &) = delete;
+    bool isOutermost() const { return m_outermost; }
+
+private:
+    bool m_outermost;
+};
+
+template<typename F> decltype(auto) guarded(Connection *connection, F &&call)
+{
+    CallScope scope;
+    try {
+        return call();
+    } catch (const DatabaseError &error) {
+        if (scope.isOutermost() && connection)
+            connection->raise(error);
+        throw;
+    }
+}
+
+} // namespace db::detail
