@@ -1,1 +1,112 @@
-// placeholder
+#include "app/Startup.h"
+
+#include "auth/cripto.h"
+#include "auth/unLogin.h"
+#include "base/unVLQ2Tools.h"
+#include "ui/Abort.h"
+#include "ui/Application.h"
+#include "ui/Fonts.h"
+#include "ui/MessageBox.h"
+#include "workspace/unMain.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+const QString ApplicationTitle = QStringLiteral("VLQ2 - Explorador de dados");
+
+void completeValue(QString &value, const QString &settingName)
+{
+    if (!value.isEmpty())
+        return;
+    value = ReadConfigString(QString(), settingName, QString());
+    if (!value.isEmpty())
+        value = DecodeConfigValue(value);
+}
+
+// Ends a start that did not get through: the editor goes first, as when the window closes.
+int refuseStart()
+{
+    if (frmMain)
+        frmMain->destroyEditor();
+    QCoreApplication::quit();
+    return 0;
+}
+
+} // namespace
+
+CommandLine scanCommandLine(const QStringList &arguments)
+{
+    CommandLine values;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const QString next = i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
+        if (argument == QLatin1String("-ignoredbver"))
+            values.ignoreDbVersion = true;
+        else if (argument == QLatin1String("-dbpath"))
+            values.dbPath = next;
+        else if (argument == QLatin1String("-uname"))
+            values.userName = next;
+        else if (argument == QLatin1String("-upass"))
+            values.password = next;
+    }
+    return values;
+}
+
+void completeFromConfiguration(CommandLine &values)
+{
+    completeValue(values.dbPath, QStringLiteral("DatabasePath"));
+    completeValue(values.userName, QStringLiteral("DatabaseUser"));
+    completeValue(values.password, QStringLiteral("DatabasePass"));
+}
+
+int runExplorer(const QStringList &arguments)
+{
+    QApplication::setApplicationName(QStringLiteral("VLQ2"));
+    QApplication::setApplicationDisplayName(ApplicationTitle);
+    ui::Fonts::load();
+    cripto::setDecodeFailureReporter(
+        [](const QString &text, const QString &caption) { ui::MessageBox::error(text, caption); });
+
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TfrmLogin> login;
+    const auto forget = qScopeGuard([] {
+        frmLogin = nullptr;
+        frmMain = nullptr;
+    });
+    try {
+        main.reset(new TfrmMain);
+        frmMain = main.get();
+        login.reset(new TfrmLogin(*frmMain));
+        frmLogin = login.get();
+        frmMain->IgnoreDbVersion = false;
+
+        CommandLine values = scanCommandLine(arguments);
+        frmMain->IgnoreDbVersion = values.ignoreDbVersion;
+        completeFromConfiguration(values);
+        if (values.dbPath.isEmpty() || values.userName.isEmpty() || values.password.isEmpty())
+            return refuseStart();
+        if (!frmMain->ConnectDatabase(frmMain->dbConnection, values.dbPath, values.userName, values.password,
+                                      QString()))
+            return refuseStart();
+        if (!frmLogin->Execute())
+            return refuseStart();
+
+        frmMain->show();
+        QApplication::exec();
+        return 0;
+    } catch (const ui::SilentAbort &) {
+        // A lost connection that the user chose not to wait for, before the window was shown.
+        return refuseStart();
+    } catch (const std::exception &error) {
+        ui::Application::showException(error);
+        return 1;
+    }
+}
+
+} // namespace app

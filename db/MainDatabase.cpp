@@ -1,1 +1,151 @@
-// placeholder
+#include "db/MainDatabase.h"
+
+#include "ui/MessageBox.h"
+
+#include <QCoreApplication>
+
+namespace db {
+
+namespace {
+
+const QString FirmasSql = QStringLiteral(
+    "select\n"
+    " l.firma,\n"
+    " case\n"
+    "  when (coalesce(l.descricao,'') <> '') then f.nome || ' (' || l.descricao || ')'\n"
+    "  else f.nome -- || ' (' || ltrim(rtrim(cast(l.code as varchar(50)))) || ')'\n"
+    " end as \"NOME\",\n"
+    " l.code as \"LOCAL\",\n"
+    " f.mora_porta, f.mora_rua, f.mora_localidade,\n"
+    " f.mora_cpostal, f.mora_distrito, f.mora_pais, f.design_comercial,\n"
+    " f.conservatoria_registo, f.numero_registo, f.nif, f.telefone, f.fax,\n"
+    " f.email, f.website\n"
+    "from sup_0010 l\n"
+    "left join sup_0001 f on f.firma=l.firma\n"
+    "where f.firma > 0\n"
+    "order by l.firma, l.code");
+
+const QString DatabaseCaption = QStringLiteral("Base de dados ");
+const QString LinkCaption = QStringLiteral("Erro de ligação");
+
+// The schema version of the database, or an empty text when it carries none.
+QString schemaVersion(Connection &connection)
+{
+    const QVariant exists = connection.queryValue(
+        QStringLiteral("select count(*) from rdb$generators where rdb$generator_name = ?"),
+        {QStringLiteral("DATABASE_VERSION")});
+    if (exists.toLongLong() == 0)
+        return {};
+    return QString::number(connection.generatorValue(QStringLiteral("DATABASE_VERSION"), 0));
+}
+
+} // namespace
+
+MainDatabase::MainDatabase()
+{
+    dbConnection.setDefaultTransaction(&dbTransaction);
+    dbConnection.onConnectionLost = [this] { return dbConnectionLost(); };
+    dbConnection.onAfterRestore = [this] { dbConnectionAfterRestore(); };
+    dbConnection.onRestoreFailed = [this] { dbConnectionErrorRestoreConnect(); };
+    dbConnection.onTerminate = [] { QCoreApplication::exit(0); };
+    dbConnection.onError = [this](const DatabaseError &error, bool &raise) {
+        dbErrorHandlerFIBErrorEvent(error, raise);
+    };
+    dbFirmas.setSelectSql(FirmasSql);
+}
+
+MainDatabase::~MainDatabase() = default;
+
+bool MainDatabase::ConnectDatabase(Connection &connection, const QString &path, const QString &user,
+                                   const QString &password, const QString &role)
+{
+    if (connection.isOpen())
+        connection.close();
+
+    connection.setUserName(user);
+    connection.setPassword(password);
+    connection.setRoleName(role);
+    connection.setCharacterSet(QStringLiteral("ISO8859_1"));
+    connection.setDatabaseName(path);
+
+    try {
+        connection.open();
+    } catch (const DatabaseError &error) {
+        ui::MessageBox::error(QStringLiteral("Mensagem de erro:\r\r") + error.message()
+                                  + QStringLiteral("\r\rTente iniciar o programa novamente e se o problema "
+                                                   "persistir contacte o apoio técnico do VLQ2."),
+                              QStringLiteral("Ocorreu um erro ao tentar ligar à base de dados"));
+    }
+    if (!connection.isOpen())
+        return false;
+
+    const QVariant productTables = connection.queryValue(
+        QStringLiteral("select count(*) from rdb$relations where upper(rdb$relation_name)='SUP_0001' "));
+    if (productTables.toLongLong() == 0) {
+        ui::MessageBox::information(
+            QStringLiteral("A base de dados à qual está a tentar aceder não está preparada para a execução "
+                           "desta aplicação. Para mais informações contacte o apoio técnico do VLQ."),
+            DatabaseCaption);
+        DisconnectDatabase(connection);
+        return false;
+    }
+
+    if (!IgnoreDbVersion) {
+        const QString version = schemaVersion(connection);
+        bool known = false;
+        const qint64 number = version.toLongLong(&known);
+        if (!known || number > SupportedSchemaVersion) {
+            ui::MessageBox::information(
+                QStringLiteral("A versão da base de dados (%1) é mais recente do que a suportada por esta "
+                               "versão do programa (%2). Actualize o programa ou contacte o apoio técnico "
+                               "do VLQ2.")
+                    .arg(known ? version : QStringLiteral("desconhecida"))
+                    .arg(SupportedSchemaVersion),
+                DatabaseCaption);
+            DisconnectDatabase(connection);
+            return false;
+        }
+    }
+    return true;
+}
+
+void MainDatabase::DisconnectDatabase(Connection &connection)
+{
+    if (!connection.isOpen())
+        return;
+    for (Transaction *transaction : connection.transactions()) {
+        if (transaction->isActive())
+            transaction->rollback();
+    }
+    connection.closeDataSets();
+    connection.close();
+}
+
+Connection::LostAction MainDatabase::dbConnectionLost()
+{
+    const bool wait = ui::MessageBox::question(
+        QStringLiteral("A ligação ao servidor foi quebrada! \r\rDeseja voltar a estabelecer a ligação? "
+                       "Clique em Não para terminar o programa."),
+        LinkCaption);
+    return wait ? Connection::LostAction::WaitForRestore : Connection::LostAction::TerminateApplication;
+}
+
+void MainDatabase::dbConnectionAfterRestore()
+{
+    ui::MessageBox::information(
+        QStringLiteral("A ligação foi restabelecida com sucesso. Clique em OK para continuar."),
+        QStringLiteral("Ligação restabelecida"));
+}
+
+void MainDatabase::dbConnectionErrorRestoreConnect()
+{
+    ui::MessageBox::error(QStringLiteral("Erro ao tentar restabelecer a ligação ao servidor."), LinkCaption);
+}
+
+void MainDatabase::dbErrorHandlerFIBErrorEvent(const DatabaseError &error, bool &raise)
+{
+    if (error.kind() == ErrorKind::LostConnection)
+        raise = false;
+}
+
+} // namespace db

@@ -67,6 +67,7 @@ QString createEmptyProductDatabase(const QString &folder, const QString &owner)
 
 QString createForeignDatabase(const QString &folder)
 {
+    QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("foreign.fdb"));
     QFile::remove(path);
     const QString sql

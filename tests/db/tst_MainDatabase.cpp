@@ -1,0 +1,213 @@
+#include "db/MainDatabase.h"
+#include "support/DemoDatabase.h"
+#include "support/FirebirdServer.h"
+#include "ui/Abort.h"
+#include "ui/MessageBox.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ConnectCaption = u"Ocorreu um erro ao tentar ligar à base de dados"_s;
+const QString Advice = u"Tente iniciar o programa novamente e se o problema persistir contacte o apoio técnico do VLQ2."_s;
+const QString NotProduct = u"A base de dados à qual está a tentar aceder não está preparada para a execução desta "
+                           u"aplicação. Para mais informações contacte o apoio técnico do VLQ."_s;
+
+QString newerSchema(const QString &found)
+{
+    return u"A versão da base de dados (%1) é mais recente do que a suportada por esta versão do programa (1). "
+           u"Actualize o programa ou contacte o apoio técnico do VLQ2."_s.arg(found);
+}
+
+} // namespace
+
+class tst_MainDatabase : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void connectDatabase_data();
+    void connectDatabase();
+    void connectionFailures_data();
+    void connectionFailures();
+    void lostConnection_data();
+    void lostConnection();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_product;
+};
+
+void tst_MainDatabase::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_product = testsupport::createEmptyProductDatabase(m_dir.filePath(u"product"_s));
+    QVERIFY(!m_product.isEmpty());
+}
+
+void tst_MainDatabase::connectDatabase_data()
+{
+    QTest::addColumn<QString>("setup"); // SQL run on a copy of the product database; "foreign" for none
+    QTest::addColumn<bool>("ignoreDbVersion");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("caption"); // of the one message shown; empty for none
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("product database") << QString() << false << true << QString() << QString();
+    QTest::newRow("current schema version") << u"set generator DATABASE_VERSION to 1;"_s << false << true
+                                            << QString() << QString();
+    QTest::newRow("newer schema") << u"set generator DATABASE_VERSION to 7;"_s << false << false
+                                  << u"Base de dados "_s << newerSchema(u"7"_s);
+    QTest::newRow("newer schema, check switched off")
+        << u"set generator DATABASE_VERSION to 7;"_s << true << true << QString() << QString();
+    QTest::newRow("no schema version") << u"drop generator DATABASE_VERSION;"_s << false << false
+                                       << u"Base de dados "_s << newerSchema(u"desconhecida"_s);
+    QTest::newRow("not the product's") << u"foreign"_s << false << false << u"Base de dados "_s << NotProduct;
+    QTest::newRow("not the product's, check switched off")
+        << u"foreign"_s << true << false << u"Base de dados "_s << NotProduct;
+    QTest::newRow("product table in lower case")
+        << u"foreign:create table \"sup_0001\" (firma integer);"_s << false << false << u"Base de dados "_s
+        << newerSchema(u"desconhecida"_s);
+}
+
+void tst_MainDatabase::connectDatabase()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, ignoreDbVersion);
+
+    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    QString path;
+    if (setup.startsWith(u"foreign"_s)) {
+        path = testsupport::createForeignDatabase(folder);
+        QVERIFY(!path.isEmpty());
+        if (setup.startsWith(u"foreign:"_s))
+            QVERIFY(testsupport::runIsql(path, setup.mid(8)));
+    } else {
+        path = testsupport::createEmptyProductDatabase(folder);
+        QVERIFY(!path.isEmpty());
+        if (!setup.isEmpty())
+            QVERIFY(testsupport::runIsql(path, setup + u"\ncommit;"_s));
+    }
+
+    db::MainDatabase main;
+    main.IgnoreDbVersion = ignoreDbVersion;
+    ui::MessageScript script;
+    QTEST(main.ConnectDatabase(main.dbConnection, path, u"SYSDBA"_s, u"x"_s, QString()), "connected");
+    QTEST(main.dbConnection.isOpen(), "connected");
+    QFETCH(QString, caption);
+    if (caption.isEmpty()) {
+        QVERIFY(script.shown().isEmpty());
+    } else {
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().first().kind, ui::MessageKind::Information);
+        QCOMPARE(script.shown().first().caption, caption);
+        QTEST(script.shown().first().text, "text");
+    }
+}
+
+void tst_MainDatabase::connectionFailures_data()
+{
+    QTest::addColumn<QString>("where"); // "server", "no server" or "embedded"
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("serverSays"); // a piece of the server's own message
+
+    QTest::newRow("wrong password") << u"server"_s << u"errada"_s << QString() << u"password"_s;
+    QTest::newRow("server down") << u"no server"_s << u"x"_s << QString() << u"127.0.0.1"_s;
+    QTest::newRow("missing file") << u"embedded"_s << u"x"_s << u"missing/none.fdb"_s << u"none.fdb"_s;
+}
+
+void tst_MainDatabase::connectionFailures()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, password);
+    QFETCH(QString, file);
+
+    testsupport::FirebirdServer server;
+    QString path = file.isEmpty() ? m_product : m_dir.filePath(file);
+    QString user = u"SYSDBA"_s;
+    if (where != u"embedded"_s) {
+        QVERIFY(server.start());
+        path = server.remotePath(path);
+        user = server.user();
+        password = server.password() + password;
+        if (where == u"no server"_s)
+            server.stop();
+    }
+
+    db::MainDatabase main;
+    ui::MessageScript script;
+    QVERIFY(!main.ConnectDatabase(main.dbConnection, path, user, password, QString()));
+    QVERIFY(!main.dbConnection.isOpen());
+    QCOMPARE(script.shown().size(), 1);
+    const ui::ShownMessage shown = script.shown().first();
+    QCOMPARE(shown.kind, ui::MessageKind::Error);
+    QCOMPARE(shown.caption, ConnectCaption);
+    QVERIFY2(shown.text.startsWith(u"Mensagem de erro:\r\r"_s), qPrintable(shown.text));
+    QVERIFY2(shown.text.endsWith(u"\r\r"_s + Advice), qPrintable(shown.text));
+    QFETCH(QString, serverSays);
+    QVERIFY2(shown.text.contains(serverSays), qPrintable(shown.text));
+}
+
+void tst_MainDatabase::lostConnection_data()
+{
+    QTest::addColumn<bool>("wait");
+    QTest::addColumn<bool>("serverBack");
+    QTest::addColumn<QStringList>("captions"); // every message after the question
+    QTest::addColumn<bool>("terminated");
+
+    QTest::newRow("wait, server back") << true << true << QStringList{u"Ligação restabelecida"_s} << false;
+    QTest::newRow("wait, server gone") << true << false << QStringList{u"Erro de ligação"_s} << false;
+    QTest::newRow("end the program") << false << false << QStringList() << true;
+}
+
+void tst_MainDatabase::lostConnection()
+{
+    QFETCH(bool, wait);
+    QFETCH(bool, serverBack);
+
+    testsupport::FirebirdServer server;
+    QVERIFY(server.start());
+    // Owned by the server's test user, which then reads everything in it.
+    const QString database = testsupport::createEmptyProductDatabase(
+        m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')), server.user());
+    QVERIFY(!database.isEmpty());
+    db::MainDatabase main;
+    bool terminated = false;
+    main.dbConnection.onTerminate = [&terminated] { terminated = true; };
+    main.dbConnection.restoreAttempts = 3;
+    main.dbConnection.restoreIntervalMs = 200;
+    {
+        ui::MessageScript quiet;
+        QVERIFY(main.ConnectDatabase(main.dbConnection, server.remotePath(database), server.user(),
+                                     server.password(), QString()));
+    }
+    QCOMPARE(main.dbConnection.queryValueAsText(u"select 1 from rdb$database"_s), u"1"_s);
+
+    server.stop();
+    if (serverBack)
+        QVERIFY(server.start());
+
+    ui::MessageScript script({wait});
+    QVERIFY_THROWS_EXCEPTION(ui::SilentAbort, main.dbConnection.queryValue(u"select 2 from rdb$database"_s));
+    QVERIFY(!script.shown().isEmpty());
+    const ui::ShownMessage question = script.shown().first();
+    QCOMPARE(question.kind, ui::MessageKind::Question);
+    QCOMPARE(question.caption, u"Erro de ligação"_s);
+    QCOMPARE(question.text, u"A ligação ao servidor foi quebrada! \r\rDeseja voltar a estabelecer a ligação? "
+                            u"Clique em Não para terminar o programa."_s);
+    QStringList captions;
+    for (qsizetype i = 1; i < script.shown().size(); ++i)
+        captions << script.shown().at(i).caption;
+    QTEST(captions, "captions");
+    QTEST(terminated, "terminated");
+    if (serverBack)
+        QCOMPARE(main.dbConnection.queryValueAsText(u"select 3 from rdb$database"_s), u"3"_s);
+}
+
+QTEST_MAIN(tst_MainDatabase)
+#include "tst_MainDatabase.moc"
