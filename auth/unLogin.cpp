@@ -340,3 +340,5 @@ void TfrmLogin::checkLogin(const QString &userName, const QString &password)
     QThread::msleep(m_loginPauseMs);
     accept();
 }
+
+TfrmLogin *frmLogin = nullptr;

@@ -8,22 +8,22 @@ namespace db {
 
 namespace {
 
-const QString FirmasSql = QStringLiteral(
-    "select\n"
-    " l.firma,\n"
-    " case\n"
-    "  when (coalesce(l.descricao,'') <> '') then f.nome || ' (' || l.descricao || ')'\n"
-    "  else f.nome -- || ' (' || ltrim(rtrim(cast(l.code as varchar(50)))) || ')'\n"
-    " end as \"NOME\",\n"
-    " l.code as \"LOCAL\",\n"
-    " f.mora_porta, f.mora_rua, f.mora_localidade,\n"
-    " f.mora_cpostal, f.mora_distrito, f.mora_pais, f.design_comercial,\n"
-    " f.conservatoria_registo, f.numero_registo, f.nif, f.telefone, f.fax,\n"
-    " f.email, f.website\n"
-    "from sup_0010 l\n"
-    "left join sup_0001 f on f.firma=l.firma\n"
-    "where f.firma > 0\n"
-    "order by l.firma, l.code");
+const QString FirmasSql
+    = QStringLiteral("select\n"
+                     " l.firma,\n"
+                     " case\n"
+                     "  when (coalesce(l.descricao,'') <> '') then f.nome || ' (' || l.descricao || ')'\n"
+                     "  else f.nome -- || ' (' || ltrim(rtrim(cast(l.code as varchar(50)))) || ')'\n"
+                     " end as \"NOME\",\n"
+                     " l.code as \"LOCAL\",\n"
+                     " f.mora_porta, f.mora_rua, f.mora_localidade,\n"
+                     " f.mora_cpostal, f.mora_distrito, f.mora_pais, f.design_comercial,\n"
+                     " f.conservatoria_registo, f.numero_registo, f.nif, f.telefone, f.fax,\n"
+                     " f.email, f.website\n"
+                     "from sup_0010 l\n"
+                     "left join sup_0001 f on f.firma=l.firma\n"
+                     "where f.firma > 0\n"
+                     "order by l.firma, l.code");
 
 const QString DatabaseCaption = QStringLiteral("Base de dados ");
 const QString LinkCaption = QStringLiteral("Erro de ligação");
@@ -44,10 +44,18 @@ QString schemaVersion(Connection &connection)
 MainDatabase::MainDatabase()
 {
     dbConnection.setDefaultTransaction(&dbTransaction);
-    dbConnection.onConnectionLost = [this] { return dbConnectionLost(); };
-    dbConnection.onAfterRestore = [this] { dbConnectionAfterRestore(); };
-    dbConnection.onRestoreFailed = [this] { dbConnectionErrorRestoreConnect(); };
-    dbConnection.onTerminate = [] { QCoreApplication::exit(0); };
+    dbConnection.onConnectionLost = [this] {
+        return dbConnectionLost();
+    };
+    dbConnection.onAfterRestore = [this] {
+        dbConnectionAfterRestore();
+    };
+    dbConnection.onRestoreFailed = [this] {
+        dbConnectionErrorRestoreConnect();
+    };
+    dbConnection.onTerminate = [] {
+        QCoreApplication::exit(0);
+    };
     dbConnection.onError = [this](const DatabaseError &error, bool &raise) {
         dbErrorHandlerFIBErrorEvent(error, raise);
     };

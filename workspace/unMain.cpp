@@ -169,3 +169,5 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     FormClose();
     QMainWindow::closeEvent(event);
 }
+
+TfrmMain *frmMain = nullptr;

@@ -52,3 +52,6 @@ private:
     bool FormCloseQuery();
     void FormClose();
 };
+
+// The main window, created by the entry point and alive for the whole run.
+extern TfrmMain *frmMain;

@@ -84,23 +84,22 @@ void tst_Startup::scanCommandLine_data()
     QTest::addColumn<bool>("ignore");
 
     QTest::newRow("none") << QStringList() << QString() << QString() << QString() << false;
-    QTest::newRow("all three") << QStringList{u"-dbpath"_s, u"srv:/d.fdb"_s, u"-uname"_s, u"SYSDBA"_s,
-                                              u"-upass"_s, u"pw"_s}
+    QTest::newRow("all three") << QStringList {u"-dbpath"_s, u"srv:/d.fdb"_s, u"-uname"_s,
+                                               u"SYSDBA"_s,  u"-upass"_s,     u"pw"_s}
                                << u"srv:/d.fdb"_s << u"SYSDBA"_s << u"pw"_s << false;
-    QTest::newRow("value examined as option")
-        << QStringList{u"-dbpath"_s, u"-ignoredbver"_s} << u"-ignoredbver"_s << QString() << QString() << true;
-    QTest::newRow("option without value") << QStringList{u"-dbpath"_s} << QString() << QString() << QString()
-                                          << false;
+    QTest::newRow("value examined as option") << QStringList {u"-dbpath"_s, u"-ignoredbver"_s}
+                                              << u"-ignoredbver"_s << QString() << QString() << true;
+    QTest::newRow("option without value")
+        << QStringList {u"-dbpath"_s} << QString() << QString() << QString() << false;
     QTest::newRow("capitals are no option")
-        << QStringList{u"-DBPATH"_s, u"/x.fdb"_s} << QString() << QString() << QString() << false;
+        << QStringList {u"-DBPATH"_s, u"/x.fdb"_s} << QString() << QString() << QString() << false;
     QTest::newRow("double dash, slash, equals")
-        << QStringList{u"--dbpath"_s, u"a"_s, u"/dbpath"_s, u"b"_s, u"-dbpath=c"_s} << QString() << QString()
+        << QStringList {u"--dbpath"_s, u"a"_s, u"/dbpath"_s, u"b"_s, u"-dbpath=c"_s} << QString() << QString()
         << QString() << false;
-    QTest::newRow("later wins") << QStringList{u"-dbpath"_s, u"/one.fdb"_s, u"-dbpath"_s, u"/two.fdb"_s}
+    QTest::newRow("later wins") << QStringList {u"-dbpath"_s, u"/one.fdb"_s, u"-dbpath"_s, u"/two.fdb"_s}
                                 << u"/two.fdb"_s << QString() << QString() << false;
-    QTest::newRow("option as value of another")
-        << QStringList{u"-uname"_s, u"-upass"_s, u"secret"_s} << QString() << u"-upass"_s << u"secret"_s
-        << false;
+    QTest::newRow("option as value of another") << QStringList {u"-uname"_s, u"-upass"_s, u"secret"_s}
+                                                << QString() << u"-upass"_s << u"secret"_s << false;
 }
 
 void tst_Startup::scanCommandLine()
@@ -122,17 +121,17 @@ void tst_Startup::completeFromConfiguration_data()
     QTest::addColumn<QString>("password");
 
     // The per-user store holds all three settings, encoded.
-    QTest::newRow("all from the store") << QStringList() << false << u"/var/db/vlq2.fdb"_s << u"SYSDBA"_s
-                                        << u"chave"_s;
+    QTest::newRow("all from the store")
+        << QStringList() << false << u"/var/db/vlq2.fdb"_s << u"SYSDBA"_s << u"chave"_s;
     QTest::newRow("command line undecoded, password from the store")
-        << QStringList{u"-dbpath"_s, u"/cli.fdb"_s, u"-uname"_s, u"OUTRO"_s} << false << u"/cli.fdb"_s
+        << QStringList {u"-dbpath"_s, u"/cli.fdb"_s, u"-uname"_s, u"OUTRO"_s} << false << u"/cli.fdb"_s
         << u"OUTRO"_s << u"chave"_s;
     QTest::newRow("capital option falls back to the store")
-        << QStringList{u"-DBPATH"_s, u"/cli.fdb"_s} << false << u"/var/db/vlq2.fdb"_s << u"SYSDBA"_s
+        << QStringList {u"-DBPATH"_s, u"/cli.fdb"_s} << false << u"/var/db/vlq2.fdb"_s << u"SYSDBA"_s
         << u"chave"_s;
     // A portable vlq2.ini without the values hides the per-user store completely.
-    QTest::newRow("portable ini without the values") << QStringList() << true << QString() << QString()
-                                                     << QString();
+    QTest::newRow("portable ini without the values")
+        << QStringList() << true << QString() << QString() << QString();
 }
 
 void tst_Startup::completeFromConfiguration()
@@ -158,7 +157,7 @@ void tst_Startup::missingValuesEndSilently_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("nothing anywhere") << QStringList();
-    QTest::newRow("password missing") << QStringList{u"-dbpath"_s, m_database, u"-uname"_s, u"SYSDBA"_s};
+    QTest::newRow("password missing") << QStringList {u"-dbpath"_s, m_database, u"-uname"_s, u"SYSDBA"_s};
 }
 
 void tst_Startup::missingValuesEndSilently()

@@ -12,13 +12,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString ConnectCaption = u"Ocorreu um erro ao tentar ligar à base de dados"_s;
-const QString Advice = u"Tente iniciar o programa novamente e se o problema persistir contacte o apoio técnico do VLQ2."_s;
-const QString NotProduct = u"A base de dados à qual está a tentar aceder não está preparada para a execução desta "
-                           u"aplicação. Para mais informações contacte o apoio técnico do VLQ."_s;
+const QString Advice
+    = u"Tente iniciar o programa novamente e se o problema persistir contacte o apoio técnico do VLQ2."_s;
+const QString NotProduct
+    = u"A base de dados à qual está a tentar aceder não está preparada para a execução desta "
+      u"aplicação. Para mais informações contacte o apoio técnico do VLQ."_s;
 
 QString newerSchema(const QString &found)
 {
-    return u"A versão da base de dados (%1) é mais recente do que a suportada por esta versão do programa (1). "
+    return u"A versão da base de dados (%1) é mais recente do que a suportada por esta versão do programa "
+           u"(1). "
            u"Actualize o programa ou contacte o apoio técnico do VLQ2."_s.arg(found);
 }
 
@@ -58,8 +61,8 @@ void tst_MainDatabase::connectDatabase_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("product database") << QString() << false << true << QString() << QString();
-    QTest::newRow("current schema version") << u"set generator DATABASE_VERSION to 1;"_s << false << true
-                                            << QString() << QString();
+    QTest::newRow("current schema version")
+        << u"set generator DATABASE_VERSION to 1;"_s << false << true << QString() << QString();
     QTest::newRow("newer schema") << u"set generator DATABASE_VERSION to 7;"_s << false << false
                                   << u"Base de dados "_s << newerSchema(u"7"_s);
     QTest::newRow("newer schema, check switched off")
@@ -160,8 +163,8 @@ void tst_MainDatabase::lostConnection_data()
     QTest::addColumn<QStringList>("captions"); // every message after the question
     QTest::addColumn<bool>("terminated");
 
-    QTest::newRow("wait, server back") << true << true << QStringList{u"Ligação restabelecida"_s} << false;
-    QTest::newRow("wait, server gone") << true << false << QStringList{u"Erro de ligação"_s} << false;
+    QTest::newRow("wait, server back") << true << true << QStringList {u"Ligação restabelecida"_s} << false;
+    QTest::newRow("wait, server gone") << true << false << QStringList {u"Erro de ligação"_s} << false;
     QTest::newRow("end the program") << false << false << QStringList() << true;
 }
 
@@ -178,7 +181,9 @@ void tst_MainDatabase::lostConnection()
     QVERIFY(!database.isEmpty());
     db::MainDatabase main;
     bool terminated = false;
-    main.dbConnection.onTerminate = [&terminated] { terminated = true; };
+    main.dbConnection.onTerminate = [&terminated] {
+        terminated = true;
+    };
     main.dbConnection.restoreAttempts = 3;
     main.dbConnection.restoreIntervalMs = 200;
     {
@@ -198,8 +203,9 @@ void tst_MainDatabase::lostConnection()
     const ui::ShownMessage question = script.shown().first();
     QCOMPARE(question.kind, ui::MessageKind::Question);
     QCOMPARE(question.caption, u"Erro de ligação"_s);
-    QCOMPARE(question.text, u"A ligação ao servidor foi quebrada! \r\rDeseja voltar a estabelecer a ligação? "
-                            u"Clique em Não para terminar o programa."_s);
+    QCOMPARE(question.text,
+             u"A ligação ao servidor foi quebrada! \r\rDeseja voltar a estabelecer a ligação? "
+             u"Clique em Não para terminar o programa."_s);
     QStringList captions;
     for (qsizetype i = 1; i < script.shown().size(); ++i)
         captions << script.shown().at(i).caption;
