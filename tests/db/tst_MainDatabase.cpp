@@ -188,8 +188,9 @@ void tst_MainDatabase::lostConnection()
     main.dbConnection.restoreIntervalMs = 200;
     {
         ui::MessageScript quiet;
-        QVERIFY(main.ConnectDatabase(main.dbConnection, server.remotePath(database), server.user(),
-                                     server.password(), QString()));
+        const bool connected = main.ConnectDatabase(main.dbConnection, server.remotePath(database),
+                                                    server.user(), server.password(), QString());
+        QVERIFY2(connected, qPrintable(quiet.shown().isEmpty() ? QString() : quiet.shown().first().text));
     }
     QCOMPARE(main.dbConnection.queryValueAsText(u"select 1 from rdb$database"_s), u"1"_s);
 
