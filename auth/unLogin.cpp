@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+TfrmLogin *frmLogin = nullptr;
+
 namespace {
 
 const QString captionLogin = u"Acesso condicionado"_s;

@@ -74,3 +74,6 @@ private:
     int m_loginPauseMs = 1000;
     bool m_checking = false;
 };
+
+// The login window of the run, set by the entry point.
+extern TfrmLogin *frmLogin;

@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+TfrmMain *frmMain = nullptr;
+
 namespace {
 
 const QString stateSection = u"frmMain"_s;

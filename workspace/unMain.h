@@ -52,3 +52,6 @@ private:
     bool FormCloseQuery();
     void FormClose();
 };
+
+// The main window of the run, set by the entry point; the other windows reach it through here.
+extern TfrmMain *frmMain;
