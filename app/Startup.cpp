@@ -18,7 +18,6 @@ namespace app {
 
 namespace {
 
-const QString ApplicationTitle = QStringLiteral("VLQ2 - Explorador de dados");
 
 void completeValue(QString &value, const QString &settingName)
 {
@@ -68,7 +67,6 @@ void completeFromConfiguration(CommandLine &values)
 int runExplorer(const QStringList &arguments)
 {
     QApplication::setApplicationName(QStringLiteral("VLQ2"));
-    QApplication::setApplicationDisplayName(ApplicationTitle);
     ui::Fonts::load();
     cripto::setDecodeFailureReporter(
         [](const QString &text, const QString &caption) { ui::MessageBox::error(text, caption); });

@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+TfrmLogin *frmLogin = nullptr;
+
 namespace {
 
 const QString captionLogin = u"Acesso condicionado"_s;
@@ -340,5 +342,3 @@ void TfrmLogin::checkLogin(const QString &userName, const QString &password)
     QThread::msleep(m_loginPauseMs);
     accept();
 }
-
-TfrmLogin *frmLogin = nullptr;

@@ -75,5 +75,5 @@ private:
     bool m_checking = false;
 };
 
-// The login window, created by the entry point.
+// The login window of the run, set by the entry point.
 extern TfrmLogin *frmLogin;

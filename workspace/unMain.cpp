@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+TfrmMain *frmMain = nullptr;
+
 namespace {
 
 const QString stateSection = u"frmMain"_s;
@@ -169,5 +171,3 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     FormClose();
     QMainWindow::closeEvent(event);
 }
-
-TfrmMain *frmMain = nullptr;

@@ -53,5 +53,5 @@ private:
     void FormClose();
 };
 
-// The main window, created by the entry point and alive for the whole run.
+// The main window of the run, set by the entry point; the other windows reach it through here.
 extern TfrmMain *frmMain;
