@@ -18,7 +18,6 @@ namespace app {
 
 namespace {
 
-
 void completeValue(QString &value, const QString &settingName)
 {
     if (!value.isEmpty())
