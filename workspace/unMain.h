@@ -114,6 +114,8 @@ public:
     // and resets them.
     QList<ToolbarHome> toolbarHomes();
     void customizeToolBars();
+    // The menu of the toolbar docks: a box for each bar, and "Personalizar...".
+    QMenu *createPopupMenu() override;
 
     // The window-state file: the program's path with ".ini" in place of its extension, beside
     // the program when that folder is writable, unless it would be "vlq2.ini" and that file
@@ -141,7 +143,6 @@ protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    QMenu *createPopupMenu() override;
 
 private:
     void createPages();
