@@ -54,6 +54,9 @@ SqlEditor::SqlEditor(QWidget *parent)
     setFont(ui::Fonts::editor());
     setEolMode(EolWindows);
     setLexer(m_lexer);
+    // The horizontal scroll bar follows the longest line instead of a fixed width.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
 
     const QFont gutter = ui::Fonts::editor(8);
     setMarginType(0, NumberMargin);
