@@ -113,9 +113,9 @@ void TfrmMain::createActions()
     });
     acCopiar = make(u"acCopiar"_s, u"Copiar"_s, u"Copiar"_s, u"copiar"_s,
                     [](QAction *action) { action->setEnabled(focusedTextControl().hasSelection); });
-    acColar = make(u"acColar"_s, u"Colar"_s, u"Colar"_s, u"colar"_s, [](QAction *action) {
+    acColar = make(u"acColar"_s, u"Colar"_s, u"Colar"_s, u"colar"_s, [this](QAction *action) {
         const TextControl text = focusedTextControl();
-        action->setEnabled(text.widget && !text.readOnly && clipboardHasText());
+        action->setEnabled(text.widget && !text.readOnly && m_clipboardHasText);
     });
     acExecutar = make(u"acExecutar"_s, u"Executar"_s, u"Executar o comando SQL"_s, u"executar"_s, whileText);
     acLimpar = make(u"acLimpar"_s, u"Limpar"_s, u"Limpar o comando SQL"_s, u"limpar"_s, whileText);
@@ -159,6 +159,10 @@ void TfrmMain::createActions()
     // Cut and copy wait for their rule to find a selection.
     acCortar->setEnabled(false);
     acCopiar->setEnabled(false);
+
+    m_clipboardHasText = clipboardHasText();
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { m_clipboardHasText = clipboardHasText(); });
 
     connect(acAbrir, &QAction::triggered, this, &TfrmMain::acAbrirExecute);
     for (QAction *later :

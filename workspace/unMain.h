@@ -160,6 +160,9 @@ private:
     void acAbrirExecute();
     void acAcercaDeExecute();
 
+    // Whether the clipboard holds text, read when it changes: asking the desktop's clipboard
+    // at every idle moment could wait on another program.
+    bool m_clipboardHasText = false;
     // Until the grid takes their place.
     QString m_levelCaption;
     bool m_groupByBox = false;

@@ -674,6 +674,34 @@ private Q_SLOTS:
         main.transQuery.rollback();
     }
 
+    void f9RunsFromEitherPage_data()
+    {
+        QTest::addColumn<bool>("fromResults");
+
+        QTest::newRow("from the editor") << false;
+        QTest::newRow("from the results") << true;
+    }
+
+    void f9RunsFromEitherPage()
+    {
+        QFETCH(bool, fromResults);
+
+        TfrmMain main;
+        logIn(main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(!execute(main, u"select firma from sup_0010"_s));
+        main.mmSQL->setText(u"select code from sup_0010 where firma = 2"_s);
+        if (!fromResults)
+            main.pgsMain->setCurrentWidget(main.tabSQL);
+        QWidget *focus = fromResults ? static_cast<QWidget *>(main.pgsMain) : main.mmSQL;
+        focus->setFocus();
+        testsupport::waitForIdle();
+        QTest::keyClick(focus, Qt::Key_F9);
+        QCOMPARE(main.dbQuery.selectSql(), main.mmSQL->text());
+        QCOMPARE(main.dbQuery.recordCount(), 1);
+    }
+
     void builtInParameters_data()
     {
         QTest::addColumn<QString>("sql");
