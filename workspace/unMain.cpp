@@ -111,7 +111,7 @@ void TfrmMain::createPages()
     // The panel snaps shut when dragged small; the editor does not.
     sliptter1->setCollapsible(0, false);
     sliptter1->setSizes({440, 112});
-    pgsBottom->hide();
+    setMessagesVisible(false);
     editLayout->addWidget(sliptter1, 1);
     tabSQL->setCentralWidget(editPage);
     pgsMain->addTab(tabSQL, u"Editar"_s);
@@ -161,8 +161,8 @@ bool TfrmMain::messagesVisible() const
 
 void TfrmMain::setMessagesVisible(bool visible)
 {
-    // The splitter's handle is drawn only while the panel under it is shown.
     pgsBottom->setVisible(visible);
+    sliptter1->handle(1)->setVisible(!pgsBottom->isHidden());
 }
 
 void TfrmMain::UpdateCaption()

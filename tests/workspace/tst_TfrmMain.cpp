@@ -311,9 +311,26 @@ private Q_SLOTS:
         QCOMPARE(main.statusBar()->height(), 20);
         QCOMPARE(main.keyStatePanel->width(), 124);
         QCOMPARE(main.gridResults->objectName(), u"gridResults"_s);
-        main.setMessagesVisible(true);
-        QVERIFY(main.messagesVisible());
-        QVERIFY(!main.pgsBottom->isHidden());
+        // The splitter's handle comes and goes with the panel.
+        for (bool visible : {true, false}) {
+            main.setMessagesVisible(visible);
+            QCOMPARE(main.messagesVisible(), visible);
+            QCOMPARE(main.pgsBottom->isHidden(), !visible);
+            QCOMPARE(main.sliptter1->handle(1)->isHidden(), !visible);
+        }
+    }
+
+    void resetGridForgetsTheStoredLayout()
+    {
+        TfrmMain main;
+        logIn(main);
+        QVERIFY(!execute(main, u"select firma from sup_0010"_s));
+        main.LayoutStream.write("layout");
+        main.acResetGrid->trigger();
+        QCOMPARE(main.LayoutStream.size(), 0);
+        QVERIFY(main.LayoutStream.isOpen());
+        QVERIFY(main.dbQuery.isActive());
+        QCOMPARE(main.dbQuery.recordCount(), 3);
     }
 
     void toolbars_data()
