@@ -38,6 +38,7 @@ void rankTexts(const DataSource &source, int col, RowKeys &keys)
 {
     const int rows = source.rowCount();
     QHash<QString, int> distinct;
+    distinct.reserve(rows);
     std::vector<int> textOfRow(size_t(rows), -1);
     QStringList texts;
     for (int row = 0; row < rows; ++row) {
@@ -58,6 +59,7 @@ void rankTexts(const DataSource &source, int col, RowKeys &keys)
     sortKeys.reserve(size_t(texts.size()));
     for (const QString &text : std::as_const(texts))
         sortKeys.push_back(collator.sortKey(text));
+    texts.clear();
     std::vector<int> order(sortKeys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
