@@ -1,11 +1,12 @@
 // bench_grid [DATABASE] [--user U] [--password P] [--sql SQL] [--text FIELD] [--number FIELD]
+//            [--png FILE]
 //
 // The results grid over a large result, in the steps of an execution: fetch every row through
 // db::Dataset, bind it to a grid view through DatasetSource and paint the view once (rendered
 // to a pixmap offscreen), then sort by a text column and by a numeric column, painting after
 // each. Prints the time of each step, the peak resident size beside the size of the same rows
 // written as CSV. DATABASE defaults to /tmp/big.fdb (scripts/make-demo-db /tmp/big.fdb
-// --lines 1000000).
+// --lines 1000000). --png saves the view as painted after the sorts, to look at.
 
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -32,6 +33,7 @@ struct Options
     QString sql = QStringLiteral("select * from DOC_LINHAS");
     QString textField = QStringLiteral("DESCRICAO");
     QString numberField = QStringLiteral("TOTAL");
+    QString png;
 };
 
 Options parse(const QStringList &arguments)
@@ -50,6 +52,8 @@ Options parse(const QStringList &arguments)
             options.textField = value, ++i;
         else if (a == u"--number")
             options.numberField = value, ++i;
+        else if (a == u"--png")
+            options.png = value, ++i;
         else
             options.database = a;
     }
@@ -164,6 +168,8 @@ int main(int argc, char **argv)
     const double textSort = textField >= 0 ? sortBy(view, textField) : -1;
     const double numberSort = numberField >= 0 ? sortBy(view, numberField) : -1;
     const qint64 peakKiB = statusKiB("VmHWM:");
+    if (!options.png.isEmpty())
+        view.grab().save(options.png);
     const qint64 csvBytes = writeCsv(*view.dataSource());
 
     std::printf("rows                 %d (%d columns)\n", view.recordCount(), dataset.fieldCount());

@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionHeader>
+#include <QStyleOption>
 
 namespace grid {
 
@@ -24,25 +24,33 @@ void GridHeader::setSortMarks(std::vector<SortMark> marks)
     viewport()->update();
 }
 
-// QHeaderView shows one sort indicator only; the sort columns are drawn here.
+// QHeaderView shows one sort indicator only: the section is painted as usual, then each sort
+// column gets its arrow at the right edge, with its place among several sort columns.
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
-    if (!rect.isValid())
-        return;
-    QStyleOptionHeader option;
-    initStyleOptionForIndex(&option, logicalIndex);
-    option.rect = rect;
+    painter->save();
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     const SortMark mark = size_t(logicalIndex) < m_marks.size() ? m_marks[size_t(logicalIndex)] : SortMark();
+    if (mark.index < 0 || !rect.isValid())
+        return;
+    const int arrow = std::min(rect.height() / 2, 10);
+    QStyleOption option;
+    option.initFrom(this);
+    option.rect = QRect(rect.right() - arrow - 4, rect.center().y() - arrow / 2, arrow, arrow);
+    painter->save();
+    style()->drawPrimitive(mark.order == Qt::AscendingOrder ? QStyle::PE_IndicatorArrowUp
+                                                            : QStyle::PE_IndicatorArrowDown,
+                           &option, painter, this);
     const bool several
         = std::count_if(m_marks.begin(), m_marks.end(), [](const SortMark &m) { return m.index >= 0; }) > 1;
-    if (mark.index >= 0) {
-        option.sortIndicator
-            = mark.order == Qt::AscendingOrder ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
-        if (several)
-            option.text = QString::number(mark.index + 1) + u' ' + option.text;
+    if (several) {
+        QFont small = font();
+        small.setPointSizeF(small.pointSizeF() * 0.75);
+        painter->setFont(small);
+        const QRect number(option.rect.left() - arrow - 2, rect.top(), arrow + 2, rect.height());
+        painter->drawText(number, Qt::AlignRight | Qt::AlignVCenter, QString::number(mark.index + 1));
     }
-    painter->save();
-    style()->drawControl(QStyle::CE_Header, &option, painter, this);
     painter->restore();
 }
 

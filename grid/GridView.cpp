@@ -5,13 +5,15 @@
 #include "grid/GridModel.h"
 #include "grid/core/Layout.h"
 
-#include <QScrollBar>
+#include <QStyle>
 
 namespace grid {
 
 namespace {
 
-constexpr int MinimumColumnWidth = 64;
+constexpr int MinimumColumnWidth = 48;
+constexpr int MaximumInitialWidth = 320;
+constexpr int SampledRows = 50;
 
 } // namespace
 
@@ -50,6 +52,19 @@ GridView::GridView(QWidget *parent)
 
 GridView::~GridView() = default;
 
+// Wide enough for the caption with a sort arrow and for the first rows' values, so that a
+// fresh result reads without resizing; very long texts are cut and left to the user.
+int GridView::initialWidth(const DataSource &source, const Column &column) const
+{
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_header) + 8;
+    int width = m_header->fontMetrics().horizontalAdvance(column.caption) + margin
+        + m_header->fontMetrics().height();
+    const QFontMetrics cells = fontMetrics();
+    for (int row = 0; row < std::min(source.rowCount(), SampledRows) && width < MaximumInitialWidth; ++row)
+        width = std::max(width, cells.horizontalAdvance(source.displayText(row, column.field)) + margin);
+    return std::clamp(width, MinimumColumnWidth, MaximumInitialWidth);
+}
+
 void GridView::setDataSource(std::shared_ptr<DataSource> source)
 {
     m_model->reset(std::move(source), m_columns);
@@ -76,10 +91,8 @@ void GridView::createColumnsFromSource()
         return;
     }
     m_columns.rebuild(*source, objectName());
-    const QFontMetrics metrics = m_header->fontMetrics();
     for (int i = 0; i < m_columns.count(); ++i)
-        m_columns[i].width
-            = std::max(MinimumColumnWidth, metrics.horizontalAdvance(m_columns.at(i).caption) + 24);
+        m_columns[i].width = initialWidth(*source, m_columns.at(i));
     m_model->reset(source, m_columns);
     showColumns();
 }

@@ -64,6 +64,7 @@ Q_SIGNALS:
     void groupByBoxVisibleChanged(bool visible);
 
 private:
+    int initialWidth(const DataSource &source, const Column &column) const;
     void sortBy(int logicalIndex, bool add);
     void showColumns();
     void showSortMarks();
