@@ -736,6 +736,74 @@ QByteArrayView Dataset::textBytes(int field) const
     return d->storedNull(field) ? QByteArrayView() : d->rows->bytesAt(d->currentStoreRow(), field);
 }
 
+bool Dataset::isNullAt(int row, int field) const
+{
+    return !d->active || row < 0 || row >= d->count() || field < 0 || field >= int(d->kinds.size())
+        || d->rows->isNull(d->storeRow(row), field);
+}
+
+qint64 Dataset::int64At(int row, int field) const
+{
+    return isNullAt(row, field) ? 0 : d->rows->int64At(d->storeRow(row), field);
+}
+
+double Dataset::doubleAt(int row, int field) const
+{
+    return isNullAt(row, field) ? 0 : d->rows->doubleAt(d->storeRow(row), field);
+}
+
+QByteArrayView Dataset::textBytesAt(int row, int field) const
+{
+    return isNullAt(row, field) ? QByteArrayView() : d->rows->bytesAt(d->storeRow(row), field);
+}
+
+QDate Dataset::dateAt(int row, int field) const
+{
+    if (isNullAt(row, field))
+        return {};
+    const int stored = d->storeRow(row);
+    switch (d->kinds[field]) {
+    case FieldKind::Date:
+        return QDate::fromJulianDay(d->rows->dateAt(stored, field) + fb::JulianDayOffset);
+    case FieldKind::Timestamp:
+        return QDate::fromJulianDay(d->rows->timestampAt(stored, field).timestamp_date + fb::JulianDayOffset);
+    default:
+        return {};
+    }
+}
+
+QTime Dataset::timeAt(int row, int field) const
+{
+    if (isNullAt(row, field))
+        return {};
+    const int stored = d->storeRow(row);
+    switch (d->kinds[field]) {
+    case FieldKind::Time:
+        return QTime::fromMSecsSinceStartOfDay(int(d->rows->timeAt(stored, field) / 10));
+    case FieldKind::Timestamp:
+        return QTime::fromMSecsSinceStartOfDay(int(d->rows->timestampAt(stored, field).timestamp_time / 10));
+    default:
+        return {};
+    }
+}
+
+QByteArray Dataset::blobAt(int row, int field) const
+{
+    if (isNullAt(row, field))
+        return {};
+    const int stored = d->storeRow(row);
+    const FieldKind kind = d->kinds[field];
+    if ((kind == FieldKind::TextBlob || kind == FieldKind::BinaryBlob)
+        && !d->rows->holdsBlobBytes(stored, field)) {
+        return guarded(d->connection, [&] {
+            return fb::readBlob(static_cast<isc_db_handle *>(d->connection->handle()),
+                                static_cast<isc_tr_handle *>(d->transaction->handle()),
+                                d->rows->blobIdAt(stored, field));
+        });
+    }
+    return d->rows->bytesAt(stored, field).toByteArray();
+}
+
 void Dataset::edit()
 {
     if (d->active && isEmpty()) {

@@ -176,6 +176,17 @@ public:
     qint64 int64Value(int field) const; // Integer, Boolean; Scaled: the unscaled integer
     double doubleValue(int field) const; // Integer, Scaled, Float
     QByteArrayView textBytes(int field) const; // Text, in Windows-1252; valid until the row changes
+    // The same for any row by its 0-based number among the fetched (and filtered) rows,
+    // without moving the current row: views read the rows they show this way. A row or field
+    // out of range reads as NULL.
+    bool isNullAt(int row, int field) const;
+    qint64 int64At(int row, int field) const;
+    double doubleAt(int row, int field) const;
+    QByteArrayView textBytesAt(int row, int field) const; // valid while the rows stay unchanged
+    QDate dateAt(int row, int field) const; // Date, Timestamp
+    QTime timeAt(int row, int field) const; // Time, Timestamp
+    // Blobs are read from the server only here, when a view asks for one.
+    QByteArray blobAt(int row, int field) const; // TextBlob, BinaryBlob; raw bytes
     void setBlobFromStream(const QString &field, QIODevice &source); // current row, in edit/insert
     void blobToStream(const QString &field, QIODevice &target) const;
 

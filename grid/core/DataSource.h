@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+namespace grid {
+
+// How a column's values are read and shown.
+enum class ColumnType : quint8 {
+    Integer, // int64(); with a scale, int64() is the unscaled value and real() the number
+    Float, // real()
+    Date, // date()
+    Time, // time()
+    Timestamp, // date() and time()
+    Text, // text()
+    TextBlob, // text(), read only when asked
+    BinaryBlob, // never read by the grid: shown as "(BLOB)"
+    Boolean, // int64() 0 or 1
+};
+
+struct SourceColumn
+{
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int scale = 0; // Integer: decimal digits after the comma
+    int precision = 15; // Float: significant digits worth showing
+};
+
+// The rows a grid shows, read by row and column number. The grid asks only for the rows it
+// paints, sorts or exports; a source holds them however it likes. Reads of a NULL value
+// return 0, an empty text or an invalid date/time.
+class DataSource
+{
+public:
+    virtual ~DataSource();
+
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual SourceColumn column(int col) const = 0;
+
+    virtual bool isNull(int row, int col) const = 0;
+    virtual qint64 int64(int row, int col) const = 0;
+    virtual double real(int row, int col) const = 0;
+    virtual QString text(int row, int col) const = 0;
+    virtual QDate date(int row, int col) const = 0;
+    virtual QTime time(int row, int col) const = 0;
+
+    // The value as the grid shows it, in the pt_PT conventions (see CellFormat.h).
+    virtual QString displayText(int row, int col) const;
+};
+
+} // namespace grid

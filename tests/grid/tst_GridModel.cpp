@@ -1,0 +1,142 @@
+#include "grid/GridModel.h"
+
+#include "grid/TableSource.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using namespace grid;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(grid::ColumnType)
+
+class tst_GridModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formatsCells_data();
+    void formatsCells();
+    void sortsRowsKeepingPersistentIndexes();
+    void showsNothingWithoutColumns();
+};
+
+void tst_GridModel::formatsCells_data()
+{
+    QTest::addColumn<ColumnType>("type");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("right");
+
+    QTest::newRow("integer") << ColumnType::Integer << 0 << QVariant(qlonglong(1234)) << u"1234"_s << true;
+    QTest::newRow("negative bigint") << ColumnType::Integer << 0 << QVariant(qlonglong(-9007199254740993LL))
+                                     << u"-9007199254740993"_s << true;
+    QTest::newRow("scale 2") << ColumnType::Integer << 2 << QVariant(qlonglong(1250)) << u"12,50"_s << true;
+    QTest::newRow("scale 2, below one")
+        << ColumnType::Integer << 2 << QVariant(qlonglong(5)) << u"0,05"_s << true;
+    QTest::newRow("scale 4, negative")
+        << ColumnType::Integer << 4 << QVariant(qlonglong(-125)) << u"-0,0125"_s << true;
+    QTest::newRow("scale 2, zero") << ColumnType::Integer << 2 << QVariant(qlonglong(0)) << u"0,00"_s << true;
+    QTest::newRow("scale 2, lowest bigint")
+        << ColumnType::Integer << 2 << QVariant(std::numeric_limits<qlonglong>::min())
+        << u"-92233720368547758,08"_s << true;
+    QTest::newRow("float") << ColumnType::Float << 0 << QVariant(2.25) << u"2,25"_s << true;
+    QTest::newRow("float, large") << ColumnType::Float << 0 << QVariant(1234567.5) << u"1234567,5"_s << true;
+    QTest::newRow("float, a third") << ColumnType::Float << 0 << QVariant(1.0 / 3) << u"0,333333333333333"_s
+                                    << true;
+    QTest::newRow("date") << ColumnType::Date << 0 << QVariant(QDate(2024, 2, 9)) << u"09-02-2024"_s << false;
+    QTest::newRow("time") << ColumnType::Time << 0 << QVariant(QTime(7, 5, 3, 120)) << u"07:05:03"_s << false;
+    QTest::newRow("timestamp") << ColumnType::Timestamp << 0
+                               << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)))
+                               << u"31-12-2024 23:59:58"_s << false;
+    QTest::newRow("text") << ColumnType::Text << 0 << QVariant(u"Olá, Água"_s) << u"Olá, Água"_s << false;
+    QTest::newRow("text blob") << ColumnType::TextBlob << 0 << QVariant(u"linha 1\rlinha 2"_s)
+                               << u"linha 1\rlinha 2"_s << false;
+    QTest::newRow("binary blob") << ColumnType::BinaryBlob << 0 << QVariant(QByteArray("\x00\xff", 2))
+                                 << u"(BLOB)"_s << false;
+    QTest::newRow("true") << ColumnType::Boolean << 0 << QVariant(qlonglong(1)) << u"Sim"_s << false;
+    QTest::newRow("false") << ColumnType::Boolean << 0 << QVariant(qlonglong(0)) << u"Não"_s << false;
+    QTest::newRow("NULL integer") << ColumnType::Integer << 2 << QVariant() << QString() << true;
+    QTest::newRow("NULL text") << ColumnType::Text << 0 << QVariant() << QString() << false;
+    QTest::newRow("NULL binary blob") << ColumnType::BinaryBlob << 0 << QVariant() << QString() << false;
+}
+
+void tst_GridModel::formatsCells()
+{
+    QFETCH(ColumnType, type);
+    QFETCH(int, scale);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QFETCH(bool, right);
+
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"V"_s, type, scale).addRow({value});
+    ColumnSet columns;
+    columns.rebuild(*source, u"v"_s);
+    GridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.reset(source, columns);
+
+    const QModelIndex cell = model.index(0, 0);
+    QCOMPARE(cell.data().toString(), text);
+    QCOMPARE(cell.data(GridModel::NullRole).toBool(), value.isNull());
+    const auto alignment = cell.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    QCOMPARE(bool(alignment & Qt::AlignRight), right);
+    QVERIFY(!(cell.flags() & Qt::ItemIsEditable));
+}
+
+void tst_GridModel::sortsRowsKeepingPersistentIndexes()
+{
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"ID"_s, ColumnType::Integer).addColumn(u"NOME"_s, ColumnType::Text);
+    const QStringList names {u"Carla"_s, u"Ana"_s, u"Bruno"_s, u"Álvaro"_s};
+    for (int i = 0; i < names.size(); ++i)
+        source->addRow({qlonglong(i + 1), names[i]});
+    ColumnSet columns;
+    columns.rebuild(*source, u"v"_s);
+    GridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.reset(source, columns);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"NOME"_s);
+
+    const QPersistentModelIndex carla = model.index(0, 1);
+    columns.clickSort(1, false);
+    model.setColumns(columns);
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.index(row, 1).data().toString();
+    QCOMPARE(shown, (QStringList {u"Álvaro"_s, u"Ana"_s, u"Bruno"_s, u"Carla"_s}));
+    QCOMPARE(carla.row(), 3);
+    QCOMPARE(carla.data().toString(), u"Carla"_s);
+    QCOMPARE(model.sourceRow(0), 3);
+
+    columns.clickSort(1, false);
+    model.setColumns(columns);
+    QCOMPARE(model.index(0, 1).data().toString(), u"Carla"_s);
+    QCOMPARE(carla.row(), 0);
+
+    columns.clearSorting();
+    model.setColumns(columns);
+    QCOMPARE(model.index(1, 1).data().toString(), u"Ana"_s);
+}
+
+void tst_GridModel::showsNothingWithoutColumns()
+{
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"ID"_s, ColumnType::Integer).addRow({qlonglong(1)});
+    GridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.reset(source, ColumnSet());
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 0);
+    ColumnSet columns;
+    columns.rebuild(*source, u"v"_s);
+    model.reset(source, columns);
+    QCOMPARE(model.rowCount(), 1);
+    model.reset(std::make_shared<TableSource>(), ColumnSet());
+    QCOMPARE(model.rowCount(), 0);
+}
+
+QTEST_MAIN(tst_GridModel)
+#include "tst_GridModel.moc"

@@ -1,0 +1,253 @@
+#include "grid/Grid.h"
+#include "grid/GridHeader.h"
+#include "grid/GridModel.h"
+#include "grid/GridView.h"
+#include "grid/core/Layout.h"
+
+#include "grid/TableSource.h"
+
+#include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace grid;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::shared_ptr<TableSource> people()
+{
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"ID"_s, ColumnType::Integer)
+        .addColumn(u"NOME"_s, ColumnType::Text)
+        .addColumn(u"CIDADE"_s, ColumnType::Text)
+        .addColumn(u"SALDO"_s, ColumnType::Integer, 2);
+    source->addRow({qlonglong(1), u"Carla"_s, u"Porto"_s, qlonglong(1050)})
+        .addRow({qlonglong(2), u"Ana"_s, u"Évora"_s, qlonglong(-300)})
+        .addRow({qlonglong(3), u"Bruno"_s, u"Porto"_s, QVariant()})
+        .addRow({qlonglong(4), u"Álvaro"_s, u"Aveiro"_s, qlonglong(0)});
+    return source;
+}
+
+QStringList column(const GridView &view, int logical)
+{
+    QStringList values;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        values << view.model()->index(row, logical).data().toString();
+    return values;
+}
+
+void clickHeader(GridView &view, int logical, Qt::KeyboardModifiers modifiers = {})
+{
+    QHeaderView *header = view.horizontalHeader();
+    const QPoint centre(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, centre);
+}
+
+QByteArray layoutOf(const GridView &view)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    view.saveLayout(buffer);
+    return buffer.data();
+}
+
+} // namespace
+
+class tst_GridView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void createsColumnsFromSource();
+    void sortsByHeaderClicks_data();
+    void sortsByHeaderClicks();
+    void keepsMovedColumnsInLayout();
+    void restoresLayoutAfterRebuild();
+    void refusesBadLayoutKeepingColumns();
+    void showsEmptyResult();
+    void keepsGroupByBoxFlag();
+    void resizesAllRowsTogether();
+
+private:
+    std::unique_ptr<Grid> m_grid;
+    GridView *m_view = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+void tst_GridView::init()
+{
+    m_grid = std::make_unique<Grid>();
+    m_grid->resize(600, 300);
+    m_view = m_grid->tableView();
+    m_view->setObjectName(u"gridResultsDBTableView1"_s);
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+        m_view->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_view->setDataSource(people());
+    m_view->createColumnsFromSource();
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+}
+
+void tst_GridView::cleanup()
+{
+    m_tester.reset();
+    m_grid.reset();
+}
+
+void tst_GridView::createsColumnsFromSource()
+{
+    QCOMPARE(m_grid->viewCount(), 1);
+    QCOMPARE(m_grid->view(0), m_view);
+    QCOMPARE(m_view->model()->columnCount(), 4);
+    QCOMPARE(m_view->recordCount(), 4);
+    const ColumnSet columns = m_view->columns();
+    QCOMPARE(columns.at(1).name, u"gridResultsDBTableView1NOME"_s);
+    QCOMPARE(m_view->model()->headerData(3, Qt::Horizontal).toString(), u"SALDO"_s);
+    QCOMPARE(column(*m_view, 3), (QStringList {u"10,50"_s, u"-3,00"_s, QString(), u"0,00"_s}));
+    QCOMPARE(m_view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(m_view->selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(m_view->horizontalHeader()->sectionsMovable());
+
+    m_view->clearColumns();
+    QCOMPARE(m_view->model()->columnCount(), 0);
+    QCOMPARE(m_view->recordCount(), 4);
+}
+
+void tst_GridView::sortsByHeaderClicks_data()
+{
+    // Header clicks on logical columns, "+" for a shift-click; the IDs shown afterwards.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("ids");
+
+    QTest::newRow("by name") << QStringList {u"1"_s} << QStringList {u"4"_s, u"2"_s, u"3"_s, u"1"_s};
+    QTest::newRow("by name, reversed")
+        << QStringList {u"1"_s, u"1"_s} << QStringList {u"1"_s, u"3"_s, u"2"_s, u"4"_s};
+    QTest::newRow("by balance, NULL first")
+        << QStringList {u"3"_s} << QStringList {u"3"_s, u"2"_s, u"4"_s, u"1"_s};
+    QTest::newRow("by city, then name")
+        << QStringList {u"2"_s, u"+1"_s} << QStringList {u"4"_s, u"2"_s, u"3"_s, u"1"_s};
+    QTest::newRow("by city, then name reversed")
+        << QStringList {u"2"_s, u"+1"_s, u"+1"_s} << QStringList {u"4"_s, u"2"_s, u"1"_s, u"3"_s};
+    QTest::newRow("plain click drops the others")
+        << QStringList {u"2"_s, u"+1"_s, u"0"_s} << QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+}
+
+void tst_GridView::sortsByHeaderClicks()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, ids);
+    for (const QString &click : clicks) {
+        clickHeader(*m_view, click.right(1).toInt(),
+                    click.startsWith(u'+') ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    QCOMPARE(column(*m_view, 0), ids);
+}
+
+void tst_GridView::keepsMovedColumnsInLayout()
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    header->moveSection(header->visualIndex(3), 0); // SALDO to the left
+    header->resizeSection(1, 150);
+    header->hideSection(2);
+    const ColumnSet columns = m_view->columns();
+    QCOMPARE(columns.visualOrder(), (std::vector<int> {3, 0, 1, 2}));
+    QCOMPARE(columns.at(1).width, 150);
+    QVERIFY(!columns.at(2).visible);
+
+    ColumnSet read = columns;
+    read.setVisualOrder({0, 1, 2, 3});
+    QBuffer buffer;
+    buffer.setData(layoutOf(*m_view));
+    buffer.open(QIODevice::ReadOnly);
+    restoreLayout(read, buffer);
+    QCOMPARE(read.visualOrder(), (std::vector<int> {3, 0, 1, 2}));
+    QCOMPARE(read.at(1).width, 150);
+    QVERIFY(!read.at(2).visible);
+}
+
+void tst_GridView::restoresLayoutAfterRebuild()
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    header->moveSection(header->visualIndex(2), 0);
+    header->resizeSection(0, 70);
+    header->hideSection(3);
+    clickHeader(*m_view, 1);
+    const QByteArray layout = layoutOf(*m_view);
+
+    m_view->clearColumns();
+    m_view->createColumnsFromSource();
+    QCOMPARE(header->visualIndex(2), 2);
+    QVERIFY(!header->isSectionHidden(3));
+
+    QBuffer buffer;
+    buffer.setData(layout);
+    buffer.open(QIODevice::ReadOnly);
+    QSignalSpy resets(m_view->model(), &QAbstractItemModel::modelReset);
+    m_view->beginUpdate();
+    m_view->restoreLayout(buffer);
+    m_view->endUpdate();
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(header->visualIndex(2), 0);
+    QCOMPARE(header->sectionSize(0), 70);
+    QVERIFY(header->isSectionHidden(3));
+    QCOMPARE(column(*m_view, 1), (QStringList {u"Álvaro"_s, u"Ana"_s, u"Bruno"_s, u"Carla"_s}));
+    QCOMPARE(layoutOf(*m_view), layout);
+}
+
+void tst_GridView::refusesBadLayoutKeepingColumns()
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    header->moveSection(header->visualIndex(1), 3);
+    const QByteArray before = layoutOf(*m_view);
+    QByteArray damaged = before;
+    damaged[damaged.size() - 2] = char(damaged[damaged.size() - 2] ^ 1);
+    QBuffer buffer;
+    buffer.setData(damaged);
+    buffer.open(QIODevice::ReadOnly);
+    QVERIFY_THROWS_EXCEPTION(LayoutError, m_view->restoreLayout(buffer));
+    QCOMPARE(layoutOf(*m_view), before);
+}
+
+void tst_GridView::showsEmptyResult()
+{
+    auto empty = std::make_shared<TableSource>();
+    empty->addColumn(u"ID"_s, ColumnType::Integer).addColumn(u"NOME"_s, ColumnType::Text);
+    m_view->setDataSource(empty);
+    m_view->createColumnsFromSource();
+    QCOMPARE(m_view->recordCount(), 0);
+    QCOMPARE(m_view->model()->columnCount(), 2);
+    QCOMPARE(m_view->model()->rowCount(), 0);
+    clickHeader(*m_view, 1);
+    QCOMPARE(m_view->columns().sortKeys().size(), size_t(1));
+    QVERIFY(!m_grid->grab().isNull());
+}
+
+void tst_GridView::keepsGroupByBoxFlag()
+{
+    QCOMPARE(m_view->groupByBoxVisible(), false);
+    QSignalSpy changed(m_view, &GridView::groupByBoxVisibleChanged);
+    m_view->setGroupByBoxVisible(true);
+    m_view->setGroupByBoxVisible(true);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(m_view->groupByBoxVisible());
+    QCOMPARE(m_view->groupingColumnCount(), 0);
+    m_grid->setLevelCaption(u"Resultados"_s);
+    QCOMPARE(m_grid->levelCaption(), u"Resultados"_s);
+}
+
+void tst_GridView::resizesAllRowsTogether()
+{
+    QHeaderView *rows = m_view->verticalHeader();
+    rows->resizeSection(1, 40);
+    QCOMPARE(rows->defaultSectionSize(), 40);
+    QCOMPARE(rows->sectionSize(3), 40);
+}
+
+QTEST_MAIN(tst_GridView)
+#include "tst_GridView.moc"

@@ -1,0 +1,145 @@
+#include "grid/core/Sorting.h"
+
+#include "grid/TableSource.h"
+
+#include <QtTest>
+
+using namespace grid;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(grid::ColumnType)
+
+class tst_Sorting : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sortsOneColumn_data();
+    void sortsOneColumn();
+    void sortsSeveralColumns_data();
+    void sortsSeveralColumns();
+    void keepsOrderWithoutKeys();
+};
+
+void tst_Sorting::sortsOneColumn_data()
+{
+    QTest::addColumn<ColumnType>("type");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QList<int>>("expected");
+
+    const QVariant null;
+    QTest::newRow("integers, beyond a double's precision")
+        << ColumnType::Integer
+        << QVariantList {qlonglong(9007199254740993LL), qlonglong(-5), qlonglong(9007199254740992LL),
+                         qlonglong(0)}
+        << false << QList<int> {1, 3, 2, 0};
+    QTest::newRow("integers descending")
+        << ColumnType::Integer << QVariantList {qlonglong(3), qlonglong(10), qlonglong(-1)} << true
+        << QList<int> {1, 0, 2};
+    QTest::newRow("NULL first ascending")
+        << ColumnType::Integer << QVariantList {qlonglong(2), null, qlonglong(1)} << false
+        << QList<int> {1, 2, 0};
+    QTest::newRow("NULL last descending")
+        << ColumnType::Integer << QVariantList {qlonglong(2), null, qlonglong(1)} << true
+        << QList<int> {0, 2, 1};
+    QTest::newRow("floats with negatives and zero")
+        << ColumnType::Float << QVariantList {1.5, -0.25, 0.0, -100.0, 1e300, -0.0} << false
+        << QList<int> {3, 1, 2, 5, 0, 4};
+    QTest::newRow("dates") << ColumnType::Date
+                           << QVariantList {QDate(2024, 2, 29), QDate(1999, 12, 31), null, QDate(2024, 1, 1)}
+                           << false << QList<int> {2, 1, 3, 0};
+    QTest::newRow("times") << ColumnType::Time << QVariantList {QTime(13, 0), QTime(0, 0, 1), QTime(9, 30)}
+                           << false << QList<int> {1, 2, 0};
+    QTest::newRow("timestamps, date before time") << ColumnType::Timestamp
+                                                  << QVariantList {QDateTime(QDate(2024, 1, 2), QTime(1, 0)),
+                                                                   QDateTime(QDate(2024, 1, 1), QTime(23, 0)),
+                                                                   QDateTime(QDate(2024, 1, 2), QTime(0, 30))}
+                                                  << false << QList<int> {1, 2, 0};
+    QTest::newRow("texts with accents among their letters")
+        << ColumnType::Text
+        << QVariantList {u"Bruno"_s, u"Água"_s, u"Ana"_s, u"Zé"_s, u"Óscar"_s, u"éclair"_s} << false
+        << QList<int> {1, 2, 0, 5, 4, 3};
+    QTest::newRow("texts regardless of case")
+        << ColumnType::Text << QVariantList {u"banana"_s, u"Abacate"_s, u"cereja"_s} << false
+        << QList<int> {1, 0, 2};
+    QTest::newRow("texts descending, NULL last")
+        << ColumnType::Text << QVariantList {u"b"_s, null, u"a"_s, u"c"_s} << true << QList<int> {3, 0, 2, 1};
+    QTest::newRow("equal texts keep their order")
+        << ColumnType::Text << QVariantList {u"x"_s, u"a"_s, u"x"_s, u"a"_s} << false
+        << QList<int> {1, 3, 0, 2};
+    QTest::newRow("text blobs") << ColumnType::TextBlob
+                                << QVariantList {u"nota 2"_s, u"nota 10"_s, u"Nota 1"_s} << false
+                                << QList<int> {2, 1, 0};
+    QTest::newRow("booleans") << ColumnType::Boolean << QVariantList {qlonglong(1), qlonglong(0), null}
+                              << false << QList<int> {2, 1, 0};
+    QTest::newRow("binary blobs all equal")
+        << ColumnType::BinaryBlob << QVariantList {u"b"_s, u"a"_s, null} << false << QList<int> {2, 0, 1};
+}
+
+void tst_Sorting::sortsOneColumn()
+{
+    QFETCH(ColumnType, type);
+    QFETCH(QVariantList, values);
+    QFETCH(bool, descending);
+    QFETCH(QList<int>, expected);
+
+    TableSource source;
+    source.addColumn(u"ID"_s, ColumnType::Integer).addColumn(u"V"_s, type);
+    for (int i = 0; i < values.size(); ++i)
+        source.addRow({qlonglong(i), values[i]});
+    const std::vector<int> rows
+        = sortedRows(source, {{1, descending ? Qt::DescendingOrder : Qt::AscendingOrder}});
+    QCOMPARE(QList<int>(rows.begin(), rows.end()), expected);
+}
+
+void tst_Sorting::sortsSeveralColumns_data()
+{
+    QTest::addColumn<QList<int>>("fields");
+    QTest::addColumn<QList<int>>("descending");
+    QTest::addColumn<QList<int>>("expected");
+
+    // Rows: (city, amount, date)
+    QTest::newRow("city, then amount")
+        << QList<int> {0, 1} << QList<int> {0, 0} << QList<int> {4, 1, 3, 0, 2};
+    QTest::newRow("city, then amount descending")
+        << QList<int> {0, 1} << QList<int> {0, 1} << QList<int> {4, 3, 1, 0, 2};
+    QTest::newRow("amount, then city")
+        << QList<int> {1, 0} << QList<int> {0, 0} << QList<int> {1, 3, 4, 0, 2};
+    QTest::newRow("equal in every key keeps the order")
+        << QList<int> {2} << QList<int> {0} << QList<int> {0, 1, 2, 3, 4};
+}
+
+void tst_Sorting::sortsSeveralColumns()
+{
+    QFETCH(QList<int>, fields);
+    QFETCH(QList<int>, descending);
+    QFETCH(QList<int>, expected);
+
+    TableSource source;
+    source.addColumn(u"CIDADE"_s, ColumnType::Text)
+        .addColumn(u"VALOR"_s, ColumnType::Integer, 2)
+        .addColumn(u"DIA"_s, ColumnType::Date);
+    const QDate day(2024, 5, 1);
+    source.addRow({u"Lisboa"_s, qlonglong(500), day})
+        .addRow({u"Évora"_s, qlonglong(100), day})
+        .addRow({u"Porto"_s, qlonglong(700), day})
+        .addRow({u"Évora"_s, qlonglong(300), day})
+        .addRow({u"Aveiro"_s, qlonglong(500), day});
+    std::vector<SortKey> keys;
+    for (int i = 0; i < fields.size(); ++i)
+        keys.push_back({fields[i], descending[i] ? Qt::DescendingOrder : Qt::AscendingOrder});
+    const std::vector<int> rows = sortedRows(source, keys);
+    QCOMPARE(QList<int>(rows.begin(), rows.end()), expected);
+}
+
+void tst_Sorting::keepsOrderWithoutKeys()
+{
+    TableSource source;
+    source.addColumn(u"V"_s, ColumnType::Integer).addRow({qlonglong(3)}).addRow({qlonglong(1)});
+    QCOMPARE(sortedRows(source, {}), (std::vector<int> {0, 1}));
+    QVERIFY(sortedRows(TableSource(), {{0, Qt::AscendingOrder}}).empty());
+}
+
+QTEST_GUILESS_MAIN(tst_Sorting)
+#include "tst_Sorting.moc"

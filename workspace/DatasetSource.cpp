@@ -1,0 +1,120 @@
+#include "workspace/DatasetSource.h"
+
+#include "base/Cp1252.h"
+#include "db/Dataset.h"
+
+DatasetSource::DatasetSource(db::Dataset *dataset)
+    : m_dataset(dataset)
+    , m_context(std::make_unique<QObject>())
+{
+    describe();
+    if (dataset) {
+        QObject::connect(dataset, &db::Dataset::afterOpen, m_context.get(), [this] { describe(); });
+        QObject::connect(dataset, &db::Dataset::afterClose, m_context.get(), [this] { describe(); });
+    }
+}
+
+DatasetSource::~DatasetSource() = default;
+
+// Described once per open, since the grid asks for a column's kind with every cell it shows.
+void DatasetSource::describe()
+{
+    m_columns.clear();
+    if (!m_dataset)
+        return;
+    for (const db::FieldInfo &field : m_dataset->fields()) {
+        grid::SourceColumn column;
+        column.name = field.name;
+        switch (m_dataset->fieldKind(int(m_columns.size()))) {
+        case db::FieldKind::Integer:
+            column.type = grid::ColumnType::Integer;
+            break;
+        case db::FieldKind::Scaled:
+            column.type = grid::ColumnType::Integer;
+            column.scale = -field.scale;
+            break;
+        case db::FieldKind::Float:
+            column.type = grid::ColumnType::Float;
+            // A FLOAT holds about 7 significant digits; more would show its binary noise.
+            column.precision = field.sqlType == db::SqlFloat ? 7 : 15;
+            break;
+        case db::FieldKind::Boolean:
+            column.type = grid::ColumnType::Boolean;
+            break;
+        case db::FieldKind::Date:
+            column.type = grid::ColumnType::Date;
+            break;
+        case db::FieldKind::Time:
+            column.type = grid::ColumnType::Time;
+            break;
+        case db::FieldKind::Timestamp:
+            column.type = grid::ColumnType::Timestamp;
+            break;
+        case db::FieldKind::Text:
+        case db::FieldKind::Unsupported:
+            column.type = grid::ColumnType::Text;
+            break;
+        case db::FieldKind::TextBlob:
+            column.type = grid::ColumnType::TextBlob;
+            break;
+        case db::FieldKind::BinaryBlob:
+            column.type = grid::ColumnType::BinaryBlob;
+            break;
+        }
+        m_columns.push_back(column);
+    }
+}
+
+int DatasetSource::rowCount() const
+{
+    return m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0;
+}
+
+int DatasetSource::columnCount() const
+{
+    return int(m_columns.size());
+}
+
+grid::SourceColumn DatasetSource::column(int col) const
+{
+    return col >= 0 && col < columnCount() ? m_columns[size_t(col)] : grid::SourceColumn();
+}
+
+bool DatasetSource::isNull(int row, int col) const
+{
+    return !m_dataset || m_dataset->isNullAt(row, col);
+}
+
+qint64 DatasetSource::int64(int row, int col) const
+{
+    return m_dataset ? m_dataset->int64At(row, col) : 0;
+}
+
+double DatasetSource::real(int row, int col) const
+{
+    return m_dataset ? m_dataset->doubleAt(row, col) : 0;
+}
+
+QString DatasetSource::text(int row, int col) const
+{
+    if (!m_dataset || col < 0 || col >= columnCount())
+        return {};
+    switch (m_columns[size_t(col)].type) {
+    case grid::ColumnType::Text:
+        return cp1252::decode(m_dataset->textBytesAt(row, col));
+    case grid::ColumnType::TextBlob:
+        return cp1252::decode(m_dataset->blobAt(row, col));
+    default:
+        return displayText(row, col);
+    }
+}
+
+QDate DatasetSource::date(int row, int col) const
+{
+    return m_dataset ? m_dataset->dateAt(row, col) : QDate();
+}
+
+QTime DatasetSource::time(int row, int col) const
+{
+    return m_dataset ? m_dataset->timeAt(row, col) : QTime();
+}

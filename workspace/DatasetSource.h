@@ -1,0 +1,42 @@
+#pragma once
+
+#include "grid/core/DataSource.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+namespace db {
+class Dataset;
+}
+
+// The rows of an open dataset as the grid reads them, straight from the dataset's store: no
+// row is copied, and a text blob is read from the server only when its cell is shown. The
+// source follows the dataset through closes and reopens; between a reopen and the grid's
+// next column rebuild, reads beyond the current rows or fields read as NULL.
+class DatasetSource : public grid::DataSource
+{
+public:
+    explicit DatasetSource(db::Dataset *dataset);
+    ~DatasetSource() override;
+
+    db::Dataset *dataset() const { return m_dataset; }
+
+    int rowCount() const override;
+    int columnCount() const override;
+    grid::SourceColumn column(int col) const override;
+    bool isNull(int row, int col) const override;
+    qint64 int64(int row, int col) const override;
+    double real(int row, int col) const override;
+    QString text(int row, int col) const override;
+    QDate date(int row, int col) const override;
+    QTime time(int row, int col) const override;
+
+private:
+    void describe();
+
+    QPointer<db::Dataset> m_dataset;
+    std::unique_ptr<QObject> m_context; // ends the connections to the dataset with the source
+    std::vector<grid::SourceColumn> m_columns;
+};
