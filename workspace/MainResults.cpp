@@ -1,13 +1,31 @@
-// Everything the main window asks of the results grid, in one place. Until the grid component
-// takes its place, gridResults is an empty page and these keep only what the window reads back.
+// Everything the main window asks of the results grid, in one place.
 
 #include "workspace/unMain.h"
 
-void TfrmMain::clearResultColumns() { }
+#include "grid/Grid.h"
+#include "grid/GridModel.h"
+#include "grid/GridView.h"
+#include "workspace/DatasetSource.h"
+
+#include <QItemSelectionModel>
+#include <QScopeGuard>
+
+void TfrmMain::clearResultColumns()
+{
+    gridResultsDBTableView1->clearColumns();
+}
 
 void TfrmMain::rebuildResultColumns()
 {
     clearResultColumns();
+    // The grid reads the rows where the dataset holds them; nothing is copied.
+    dbQuery.disableControls();
+    const auto resume = qScopeGuard([this] { dbQuery.enableControls(); });
+    gridResultsDBTableView1->setDataSource(std::make_shared<DatasetSource>(&dbQuery));
+    gridResultsDBTableView1->createColumnsFromSource();
+    connect(gridResultsDBTableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmMain::followCurrentRow, Qt::UniqueConnection);
+    followCurrentRecord();
 }
 
 void TfrmMain::applyStoredLayout()
@@ -15,38 +33,75 @@ void TfrmMain::applyStoredLayout()
     if (LayoutStream.size() == 0)
         return;
     LayoutStream.seek(0);
+    gridResultsDBTableView1->beginUpdate();
+    const auto done = qScopeGuard([this] { gridResultsDBTableView1->endUpdate(); });
+    gridResultsDBTableView1->restoreLayout(LayoutStream);
 }
 
 int TfrmMain::resultRecordCount() const
 {
-    return dbQuery.isActive() ? dbQuery.recordCount() : 0;
+    return gridResultsDBTableView1->recordCount();
 }
 
 int TfrmMain::resultGroupingCount() const
 {
-    return 0;
+    return gridResultsDBTableView1->groupingColumnCount();
 }
 
-void TfrmMain::expandAllGroups() { }
+void TfrmMain::expandAllGroups()
+{
+    gridResultsDBTableView1->fullExpand();
+}
 
-void TfrmMain::collapseAllGroups() { }
+void TfrmMain::collapseAllGroups()
+{
+    gridResultsDBTableView1->fullCollapse();
+}
 
 bool TfrmMain::groupByBoxVisible() const
 {
-    return m_groupByBox;
+    return gridResultsDBTableView1->groupByBoxVisible();
 }
 
 void TfrmMain::setGroupByBoxVisible(bool visible)
 {
-    m_groupByBox = visible;
+    gridResultsDBTableView1->setGroupByBoxVisible(visible);
 }
 
 QString TfrmMain::resultLevelCaption() const
 {
-    return m_levelCaption;
+    return gridResults->levelCaption();
 }
 
 void TfrmMain::setResultLevelCaption(const QString &caption)
 {
-    m_levelCaption = caption;
+    gridResults->setLevelCaption(caption);
+}
+
+void TfrmMain::followCurrentRecord()
+{
+    const grid::GridModel *model = gridResultsDBTableView1->gridModel();
+    if (m_following || !model || !dbQuery.isActive() || dbQuery.recNo() < 1)
+        return;
+    m_following = true;
+    const auto done = qScopeGuard([this] { m_following = false; });
+    const int record = dbQuery.recNo() - 1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->sourceRow(row) == record) {
+            const QModelIndex current = gridResultsDBTableView1->currentIndex();
+            gridResultsDBTableView1->setCurrentIndex(
+                model->index(row, current.isValid() ? current.column() : 0));
+            return;
+        }
+    }
+}
+
+void TfrmMain::followCurrentRow(const QModelIndex &current)
+{
+    const grid::GridModel *model = gridResultsDBTableView1->gridModel();
+    if (m_following || !model || !current.isValid() || !dbQuery.isActive())
+        return;
+    m_following = true;
+    const auto done = qScopeGuard([this] { m_following = false; });
+    dbQuery.setRecNo(model->sourceRow(current.row()) + 1);
 }

@@ -1,5 +1,8 @@
 #include "workspace/unMain.h"
 
+#include "grid/Grid.h"
+#include "grid/GridView.h"
+
 #include "base/IniFile.h"
 #include "base/unVLQ2Tools.h"
 #include "ui/ActionList.h"
@@ -119,9 +122,13 @@ void TfrmMain::createPages()
     tabResults = new ToolbarHost;
     tabResults->setObjectName(u"tabResults"_s);
     tabResults->popupMenu = popup;
-    gridResults = new QWidget(tabResults);
+    gridResults = new grid::Grid(tabResults);
     gridResults->setObjectName(u"gridResults"_s);
+    gridResults->setLevelCaption(u"Resultados"_s);
+    gridResultsDBTableView1 = gridResults->tableView();
+    gridResultsDBTableView1->setObjectName(u"gridResultsDBTableView1"_s);
     tabResults->setCentralWidget(gridResults);
+    connect(&dbQuery, &db::Dataset::currentChanged, this, &TfrmMain::followCurrentRecord);
     pgsMain->addTab(tabResults, u"Resultados"_s);
 }
 

@@ -24,6 +24,13 @@ class KeyStatePanel;
 
 // The main window: the SQL editor, the results and the state of the current query. It owns the
 // program's one database connection and the objects kept beside it.
+class QModelIndex;
+
+namespace grid {
+class Grid;
+class GridView;
+} // namespace grid
+
 class TfrmMain : public QMainWindow, public db::MainDatabase
 {
     Q_OBJECT
@@ -50,7 +57,8 @@ public:
     QSplitter *sliptter1;
     QTabWidget *pgsBottom; // the messages panel
     QPlainTextEdit *mmError;
-    QWidget *gridResults;
+    grid::Grid *gridResults;
+    grid::GridView *gridResultsDBTableView1;
     ui::KeyStatePanel *keyStatePanel;
     QLabel *lHint; // the status bar's text panel
 
@@ -163,9 +171,10 @@ private:
     // Whether the clipboard holds text, read when it changes: asking the desktop's clipboard
     // at every idle moment could wait on another program.
     bool m_clipboardHasText = false;
-    // Until the grid takes their place.
-    QString m_levelCaption;
-    bool m_groupByBox = false;
+    // Keeps the grid's current row and the current record of dbQuery together.
+    void followCurrentRecord();
+    void followCurrentRow(const QModelIndex &current);
+    bool m_following = false;
 };
 
 // The main window of the run, set by the entry point; the other windows reach it through here.

@@ -1,3 +1,6 @@
+#include "grid/Grid.h"
+#include "grid/GridModel.h"
+#include "grid/GridView.h"
 #include "workspace/unMain.h"
 
 #include "base/IniFile.h"
@@ -842,6 +845,10 @@ private Q_SLOTS:
         }
         testsupport::waitForIdle();
         QCOMPARE(main.dbQuery.recNo(), recNo);
+        // The grid's current row is the current record.
+        const QModelIndex current = main.gridResultsDBTableView1->currentIndex();
+        QVERIFY(current.isValid());
+        QCOMPARE(main.gridResultsDBTableView1->gridModel()->sourceRow(current.row()), recNo - 1);
         QCOMPARE(main.acPrimeiro->isEnabled(), backward);
         QCOMPARE(main.acAnterior->isEnabled(), backward);
         QCOMPARE(main.acSeguinte->isEnabled(), forward);

@@ -1,0 +1,129 @@
+#include "grid/Grid.h"
+#include "grid/GridModel.h"
+#include "grid/GridView.h"
+#include "grid/core/Layout.h"
+#include "workspace/unMain.h"
+
+#include "support/DemoDatabase.h"
+#include "ui/Abort.h"
+#include "ui/MessageBox.h"
+
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The results of an execution as the grid shows them, and the layout stored with a query.
+class tst_MainResults : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QString m_database;
+
+    void logIn(TfrmMain &main)
+    {
+        main.dbConnection.setDatabaseName(m_database);
+        main.dbConnection.setUserName(u"SYSDBA"_s);
+        main.dbConnection.open();
+        main.dbFirmas.open();
+    }
+
+    static void execute(TfrmMain &main)
+    {
+        main.acExecutarExecute();
+    }
+
+    static QStringList visibleCaptions(const TfrmMain &main)
+    {
+        QStringList captions;
+        const QHeaderView *header = main.gridResultsDBTableView1->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical))
+                captions << main.gridResultsDBTableView1->model()->headerData(logical, Qt::Horizontal).toString();
+        }
+        return captions;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        TfrmMain::setWindowStateFile(m_folder.filePath(u"state.ini"_s));
+        m_database = testsupport::createDemoDatabase(m_folder.path(), {.lines = 10});
+        QVERIFY(!m_database.isEmpty());
+    }
+
+    void resultShownInTheGrid()
+    {
+        ui::MessageScript script;
+        TfrmMain main;
+        logIn(main);
+        main.mmSQL->setText(u"select firma, code as \"LOCAL\", descricao from sup_0010 order by firma, code"_s);
+        execute(main);
+        QCOMPARE(visibleCaptions(main), (QStringList{u"FIRMA"_s, u"LOCAL"_s, u"DESCRICAO"_s}));
+        const QAbstractItemModel *model = main.gridResultsDBTableView1->model();
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->index(1, 2).data().toString(), u"Loja de Braga"_s);
+        QCOMPARE(main.resultRecordCount(), 3);
+        QVERIFY(script.shown().isEmpty());
+    }
+
+    void storedLayout_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QStringList>("captions");
+
+        QTest::newRow("unchanged query") << false << QStringList{u"DESCRICAO"_s, u"FIRMA"_s};
+        QTest::newRow("edited query") << true << QStringList{u"FIRMA"_s, u"LOCAL"_s, u"DESCRICAO"_s};
+    }
+
+    void storedLayout()
+    {
+        QFETCH(bool, edited);
+
+        TfrmMain main;
+        logIn(main);
+        main.mmSQL->setText(u"select firma, code as \"LOCAL\", descricao from sup_0010"_s);
+        execute(main);
+        // The user moves DESCRICAO to the front and hides LOCAL; the query is saved so.
+        QHeaderView *header = main.gridResultsDBTableView1->horizontalHeader();
+        header->moveSection(2, 0);
+        header->hideSection(1);
+        main.LayoutStream.close();
+        main.LayoutStream.setData(QByteArray());
+        main.LayoutStream.open(QIODevice::ReadWrite);
+        main.gridResultsDBTableView1->saveLayout(main.LayoutStream);
+
+        main.acResetGrid->trigger();
+        main.LayoutStream.close();
+        main.LayoutStream.open(QIODevice::ReadWrite);
+        {
+            // Repor Colunas emptied the stream; the saved query brings its layout back.
+            QBuffer saved;
+            saved.open(QIODevice::ReadWrite);
+        }
+        main.mmSQL->setModified(edited);
+        execute(main);
+        QTEST(visibleCaptions(main), "captions");
+    }
+
+    void corruptStoredLayoutIsAnError()
+    {
+        TfrmMain main;
+        logIn(main);
+        main.mmSQL->setText(u"select firma from sup_0010"_s);
+        main.LayoutStream.close();
+        main.LayoutStream.setData(QByteArrayLiteral("not a layout at all"));
+        main.LayoutStream.open(QIODevice::ReadWrite);
+        main.mmSQL->setModified(false);
+        QVERIFY_THROWS_EXCEPTION(grid::LayoutError, execute(main));
+        // The default columns stay.
+        QCOMPARE(visibleCaptions(main), QStringList{u"FIRMA"_s});
+    }
+};
+
+QTEST_MAIN(tst_MainResults)
+#include "tst_MainResults.moc"
