@@ -45,31 +45,6 @@ int fail(ExitCode code, const QString &message)
     return code;
 }
 
-// The login trims leading and trailing characters with codes 0 to 32.
-QString trimmed(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-// The login's user name box turns each letter into its capital as it is typed; a letter whose
-// capital has no Windows-1252 form stays as it is.
-QString upperCase(const QString &text)
-{
-    QString upper = text;
-    for (QChar &c : upper) {
-        const QChar capital = c.toUpper();
-        if (cp1252::encode(QStringView(&capital, 1)) != "?")
-            c = capital;
-    }
-    return upper;
-}
-
 bool isWindows1252(const QString &text)
 {
     return cp1252::decode(cp1252::encode(text)) == text;
@@ -79,8 +54,8 @@ int hashPassword(const QStringList &args)
 {
     if (args.size() != 2)
         return fail(BadArguments, Usage);
-    const QString user = upperCase(trimmed(args[0]));
-    const QString password = trimmed(args[1]);
+    const QString user = cripto::upperUserName(cripto::trimmedCredential(args[0]));
+    const QString password = cripto::trimmedCredential(args[1]);
     if (!isWindows1252(user) || !isWindows1252(password))
         return fail(BadValue, u"O utilizador ou a senha têm caracteres que não existem em Windows-1252."_s);
     out() << HashPassword(user, password) << Qt::endl;

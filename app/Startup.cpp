@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/unAbout.h"
 #include "auth/cripto.h"
 #include "auth/unLogin.h"
 #include "base/unVLQ2Tools.h"
@@ -17,7 +18,6 @@
 namespace app {
 
 namespace {
-
 
 void completeValue(QString &value, const QString &settingName)
 {
@@ -80,6 +80,7 @@ int runExplorer(const QStringList &arguments)
     try {
         main.reset(new TfrmMain);
         frmMain = main.get();
+        frmMain->onAbout = &TfrmAbout::Execute;
         login.reset(new TfrmLogin(*frmMain));
         frmLogin = login.get();
         frmMain->IgnoreDbVersion = false;

@@ -43,14 +43,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
 {
     setObjectName(u"frmAbout"_s);
     setWindowTitle(u"Acerca de VLQ2"_s);
-    setFont(ui::Fonts::window());
-    setFixedSize(481, 261);
-
-    Panel1 = ui::createPicturePanel(this);
-    Panel1->setGeometry(0, 0, 481, 221);
-    imgBack = new QLabel(Panel1);
-    imgBack->setGeometry(Panel1->contentsRect());
-    imgBack->setPixmap(ui::backgroundPicture(imgBack->size()));
+    ui::setUpPictureDialog(this, Panel1, imgBack);
 
     Label1 = new QLabel(u"VLQ2 - Software de Gestão e Facturação"_s, Panel1);
     QFont bold = font();

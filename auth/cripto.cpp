@@ -220,6 +220,28 @@ QByteArray encodeBytes(const QByteArray &plain, const QByteArray &key)
     return cipher.toBase64();
 }
 
+QString trimmedCredential(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString upperUserName(const QString &text)
+{
+    QString upper = text;
+    for (QChar &c : upper) {
+        const QChar capital = c.toUpper();
+        if (cp1252::encode(QStringView(&capital, 1)) != "?")
+            c = capital;
+    }
+    return upper;
+}
+
 } // namespace cripto
 
 QString HashPassword(const QString &userName, const QString &password)

@@ -20,6 +20,13 @@ QString DecodeConfigValue(const QString &value);
 
 namespace cripto {
 
+// A typed user name or password without the characters with codes 0 to 32 at both ends, as the
+// product trims them before it compares.
+QString trimmedCredential(const QString &text);
+// Each letter in its capital, as the login's user name box types it; a letter whose capital has
+// no Windows-1252 form stays as it is, so the stored digest can be made from the same bytes.
+QString upperUserName(const QString &text);
+
 extern const char DigestAlphabet[66]; // 65 characters and the terminating zero
 
 class InvalidBase64 : public std::runtime_error

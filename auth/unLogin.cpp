@@ -34,23 +34,10 @@ public:
     using QValidator::QValidator;
     State validate(QString &input, int &) const override
     {
-        for (QChar &c : input)
-            c = c.toUpper();
+        input = cripto::upperUserName(input);
         return Acceptable;
     }
 };
-
-// Trims characters with codes 0 to 32 at both ends, as the product does before it compares.
-QString trimControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QLabel *boldLabel(const QString &text, QWidget *parent, int left, int top)
 {
@@ -81,14 +68,7 @@ TfrmLogin::TfrmLogin(db::MainDatabase &mainDatabase, QWidget *parent)
 {
     setObjectName(u"frmLogin"_s);
     setWindowTitle(captionLogin);
-    setFont(ui::Fonts::window());
-    setFixedSize(481, 261);
-
-    Panel1 = ui::createPicturePanel(this);
-    Panel1->setGeometry(0, 0, 481, 221);
-    imgBack = new QLabel(Panel1);
-    imgBack->setGeometry(Panel1->contentsRect());
-    imgBack->setPixmap(ui::backgroundPicture(imgBack->size()));
+    ui::setUpPictureDialog(this, Panel1, imgBack);
 
     Label1 = ui::createLabel(u"VLQ2 - Software de Gestão e Facturação"_s, Panel1, 12, 40);
     QPalette grey = Label1->palette();
@@ -277,12 +257,12 @@ void TfrmLogin::btnOkClick()
     // must not start a check inside the running one.
     if (m_checking)
         return;
-    const QString userName = trimControls(edUname->text());
+    const QString userName = cripto::trimmedCredential(edUname->text());
     if (userName.isEmpty()) {
         edUname->setFocus();
         return;
     }
-    const QString password = trimControls(edUpass->text());
+    const QString password = cripto::trimmedCredential(edUpass->text());
     if (password.isEmpty()) {
         edUpass->setFocus();
         return;

@@ -22,10 +22,10 @@ public:
     MainDatabase &operator=(const MainDatabase &) = delete;
 
     Connection dbConnection;
-    Transaction dbTransaction{&dbConnection};
-    Transaction transQuery{&dbConnection};
-    Dataset dbQuery{&dbConnection, &transQuery};
-    Dataset dbFirmas{&dbConnection, &dbTransaction};
+    Transaction dbTransaction {&dbConnection};
+    Transaction transQuery {&dbConnection};
+    Dataset dbQuery {&dbConnection, &transQuery};
+    Dataset dbFirmas {&dbConnection, &dbTransaction};
 
     // Set by the command line option "-ignoredbver".
     bool IgnoreDbVersion = false;

@@ -1,5 +1,8 @@
 #include "ui/Widgets.h"
 
+#include "ui/Fonts.h"
+
+#include <QDialog>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,16 +44,23 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT clicked();
 }
 
-QFrame *createPicturePanel(QWidget *parent)
+void setUpPictureDialog(QDialog *dialog, QFrame *&panel, QLabel *&picture)
 {
-    auto *panel = new QFrame(parent);
+    dialog->setFont(Fonts::window());
+    dialog->setFixedSize(481, 261);
+
+    panel = new QFrame(dialog);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, Qt::white);
     panel->setPalette(palette);
-    return panel;
+    panel->setGeometry(0, 0, 481, 221);
+
+    picture = new QLabel(panel);
+    picture->setGeometry(panel->contentsRect());
+    picture->setPixmap(backgroundPicture(picture->size()));
 }
 
 QPixmap backgroundPicture(const QSize &size)

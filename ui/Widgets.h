@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QLabel>
 
+class QDialog;
+
 namespace ui {
 
 // A label that reports the mouse entering, leaving and clicking it.
@@ -27,8 +29,10 @@ private:
     bool m_pressed = false;
 };
 
-// The white panel with a lowered bevel that holds a window's background picture.
-QFrame *createPicturePanel(QWidget *parent);
+// Gives a dialog the common form of the login and About windows: Tahoma 8, a fixed client area
+// of 481 x 261 and, above a 40-pixel bottom strip, the white panel with a lowered bevel that
+// holds the background picture.
+void setUpPictureDialog(QDialog *dialog, QFrame *&panel, QLabel *&picture);
 // The background picture of the login and About windows, drawn at the given size.
 QPixmap backgroundPicture(const QSize &size);
 

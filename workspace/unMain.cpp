@@ -2,19 +2,24 @@
 
 #include "base/IniFile.h"
 #include "base/unVLQ2Tools.h"
+#include "ui/ActionList.h"
 #include "ui/Fonts.h"
+#include "ui/KeyStatePanel.h"
 #include "ui/MessageBox.h"
+#include "workspace/SqlEditor.h"
+#include "workspace/Toolbars.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <Qsci/qsciscintilla.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,33 +40,30 @@ QString &stateFileOverride()
 TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent)
 {
+    // The icons live in this static library: nothing else would pull them into the program.
+    Q_INIT_RESOURCE(icons);
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"VLQ2 - Explorador de dados"_s);
     setFont(ui::Fonts::window());
     resize(810, 552);
 
-    pgsMain = new QTabWidget(this);
-    pgsMain->setObjectName(u"pgsMain"_s);
-    setCentralWidget(pgsMain);
+    createPages();
+    createActions();
+    createToolBars();
 
-    tabSQL = new QWidget;
-    auto *editLayout = new QVBoxLayout(tabSQL);
-    editLayout->setContentsMargins(0, 0, 0, 0);
-    editLayout->setSpacing(0);
-    lComandosSQL = new QLabel(u" Comandos SQL"_s, tabSQL);
-    editLayout->addWidget(lComandosSQL);
-    mmSQL = new QsciScintilla(tabSQL);
-    mmSQL->setObjectName(u"mmSQL"_s);
-    mmSQL->setFont(ui::Fonts::editor());
-    mmSQL->setFrameShape(QFrame::NoFrame);
-    editLayout->addWidget(mmSQL, 1);
-    pgsMain->addTab(tabSQL, u"Editar"_s);
-
-    tabResults = new QWidget;
-    pgsMain->addTab(tabResults, u"Resultados"_s);
-
-    // Hints go to the status bar's text panel.
+    statusBar()->setObjectName(u"statusbar"_s);
     statusBar()->setFixedHeight(20);
+    keyStatePanel = new ui::KeyStatePanel(statusBar());
+    statusBar()->addWidget(keyStatePanel);
+    lHint = new QLabel(statusBar());
+    lHint->setObjectName(u"lHint"_s);
+    statusBar()->addWidget(lHint, 1);
+
+    connect(&dbQuery, &db::Dataset::afterOpen, this, [this] {
+        setResultsTabVisible(true);
+        pgsMain->setCurrentWidget(tabResults);
+    });
+    connect(&dbQuery, &db::Dataset::afterClose, this, [this] { setResultsTabVisible(false); });
 
     FormCreate();
 }
@@ -71,17 +73,124 @@ TfrmMain::~TfrmMain()
     destroyEditor();
 }
 
+void TfrmMain::createPages()
+{
+    pgsMain = new QTabWidget(this);
+    pgsMain->setObjectName(u"pgsMain"_s);
+    setCentralWidget(pgsMain);
+    const auto popup = [this] {
+        return createPopupMenu();
+    };
+
+    tabSQL = new ToolbarHost;
+    tabSQL->setObjectName(u"tabSQL"_s);
+    tabSQL->popupMenu = popup;
+    auto *editPage = new QWidget(tabSQL);
+    auto *editLayout = new QVBoxLayout(editPage);
+    editLayout->setContentsMargins(0, 0, 0, 0);
+    editLayout->setSpacing(0);
+    lComandosSQL = new QLabel(u" Comandos SQL"_s, editPage);
+    lComandosSQL->setObjectName(u"lComandosSQL"_s);
+    editLayout->addWidget(lComandosSQL);
+
+    sliptter1 = new QSplitter(Qt::Vertical, editPage);
+    sliptter1->setObjectName(u"sliptter1"_s);
+    sliptter1->setHandleWidth(4);
+    mmSQL = new SqlEditor(sliptter1);
+    pgsBottom = new QTabWidget(sliptter1);
+    pgsBottom->setObjectName(u"pgsBottom"_s);
+    pgsBottom->setTabPosition(QTabWidget::South);
+    mmError = new QPlainTextEdit;
+    mmError->setObjectName(u"mmError"_s);
+    mmError->setReadOnly(true);
+    mmError->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pgsBottom->addTab(mmError, u"Mensagens"_s);
+    sliptter1->addWidget(mmSQL);
+    sliptter1->addWidget(pgsBottom);
+    sliptter1->setStretchFactor(0, 1);
+    // The panel snaps shut when dragged small; the editor does not.
+    sliptter1->setCollapsible(0, false);
+    sliptter1->setSizes({440, 112});
+    setMessagesVisible(false);
+    editLayout->addWidget(sliptter1, 1);
+    tabSQL->setCentralWidget(editPage);
+    pgsMain->addTab(tabSQL, u"Editar"_s);
+
+    tabResults = new ToolbarHost;
+    tabResults->setObjectName(u"tabResults"_s);
+    tabResults->popupMenu = popup;
+    gridResults = new QWidget(tabResults);
+    gridResults->setObjectName(u"gridResults"_s);
+    tabResults->setCentralWidget(gridResults);
+    pgsMain->addTab(tabResults, u"Resultados"_s);
+}
+
 void TfrmMain::FormCreate()
 {
     LoadWindowState();
     pgsMain->setCurrentWidget(tabSQL);
-    pgsMain->setTabVisible(pgsMain->indexOf(tabResults), false);
+    setResultsTabVisible(false);
     QueryId = 0;
     QueryName.clear();
+    clearLayoutStream();
+    ParamsText.clear();
+}
+
+void TfrmMain::FormShow()
+{
+    if (dbConnection.isOpen() && mmSQL)
+        mmSQL->setTableNames(dbConnection.tableNames());
+}
+
+void TfrmMain::clearLayoutStream()
+{
     LayoutStream.close();
     LayoutStream.setData(QByteArray());
     LayoutStream.open(QIODevice::ReadWrite);
-    ParamsText.clear();
+}
+
+void TfrmMain::setResultsTabVisible(bool visible)
+{
+    pgsMain->setTabVisible(pgsMain->indexOf(tabResults), visible);
+}
+
+bool TfrmMain::messagesVisible() const
+{
+    return !pgsBottom->isHidden();
+}
+
+void TfrmMain::setMessagesVisible(bool visible)
+{
+    pgsBottom->setVisible(visible);
+    sliptter1->handle(1)->setVisible(!pgsBottom->isHidden());
+}
+
+void TfrmMain::UpdateCaption()
+{
+    setWindowTitle(u"VLQ2 - Explorador de dados ["_s + QueryName + u"]"_s);
+}
+
+void TfrmMain::ShowApplicationHint(const QString &hint)
+{
+    lHint->setText(hint);
+}
+
+bool TfrmMain::event(QEvent *event)
+{
+    // Every hint of the window and its pages reaches here; the status bar's own message would
+    // cover the key panel.
+    if (event->type() == QEvent::StatusTip) {
+        ShowApplicationHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
 }
 
 QString TfrmMain::windowStateFileFor(const QString &programFile, const QString &userSettingsFolder)

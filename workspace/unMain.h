@@ -1,13 +1,26 @@
 #pragma once
 
 #include "db/MainDatabase.h"
+#include "workspace/SqlEditor.h"
+#include "workspace/Toolbars.h"
 
 #include <QBuffer>
 #include <QMainWindow>
 
+#include <functional>
+
+class QAction;
 class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
 class QTabWidget;
-class QsciScintilla;
+class QToolBar;
+
+namespace ui {
+class ActionList;
+class KeyStatePanel;
+} // namespace ui
 
 // The main window: the SQL editor, the results and the state of the current query. It owns the
 // program's one database connection and the objects kept beside it.
@@ -24,16 +37,85 @@ public:
     QBuffer LayoutStream; // the grid layout saved with it; empty for none
     QString ParamsText; // the parameter values of the last execution
 
+    // What the print of the last execution puts above the grid: its title and the left part
+    // of the page header.
+    QString PrintReportTitle;
+    QString PrintPageHeaderLeft;
+
     QTabWidget *pgsMain;
-    QWidget *tabSQL;
-    QWidget *tabResults;
+    ToolbarHost *tabSQL; // a page with a toolbar dock of its own
+    ToolbarHost *tabResults;
     QLabel *lComandosSQL;
-    QsciScintilla *mmSQL; // null once destroyed
+    SqlEditor *mmSQL; // null once destroyed
+    QSplitter *sliptter1;
+    QTabWidget *pgsBottom; // the messages panel
+    QPlainTextEdit *mmError;
+    QWidget *gridResults;
+    ui::KeyStatePanel *keyStatePanel;
+    QLabel *lHint; // the status bar's text panel
+
+    QToolBar *barPrincipal;
+    QToolBar *barAjuda;
+    QToolBar *barEditar;
+    QToolBar *barResultados;
+    QMenu *mnuExportar;
+    QMenu *mnuMostrar;
+
+    ui::ActionList *actionsMain;
+    QAction *acAbrir;
+    QAction *acGuardar;
+    QAction *acCortar;
+    QAction *acCopiar;
+    QAction *acColar;
+    QAction *acExecutar;
+    QAction *acLimpar;
+    QAction *acPrimeiro;
+    QAction *acAnterior;
+    QAction *acSeguinte;
+    QAction *acUltimo;
+    QAction *acExportarHTML;
+    QAction *acExportarXML;
+    QAction *acExportarCSV;
+    QAction *acExportarXLS;
+    QAction *acImprimir;
+    QAction *acContarRegistos;
+    QAction *acCampos;
+    QAction *acGroupByBox;
+    QAction *acAcercaDe;
+    QAction *acFullExpand;
+    QAction *acFullCollapse;
+    QAction *acResetGrid;
+
+    // Opens the About window; the entry point sets it (the window lives above this library).
+    std::function<void()> onAbout;
 
     void LoadWindowState();
     void SaveWindowState();
     // The editor goes before the rest of the window, on close and when the start fails.
     void destroyEditor();
+
+    // Runs the editor's SQL. A server error lands in the messages panel and ends the operation
+    // with a ui::SilentAbort; other errors pass to the caller.
+    void acExecutarExecute();
+    // A new, empty query.
+    void acLimparExecute();
+    void acContarRegistosExecute();
+    void acResetGridExecute();
+
+    // "VLQ2 - Explorador de dados [name]".
+    void UpdateCaption();
+    void ShowApplicationHint(const QString &hint);
+    // The messages panel and its splitter, always together.
+    bool messagesVisible() const;
+    void setMessagesVisible(bool visible);
+    // The editor holds a text to act on: some text, or at least one (empty) line.
+    bool editorHasText() const;
+    // The toolbars in their order with where each belongs, and the dialog that shows, hides
+    // and resets them.
+    QList<ToolbarHome> toolbarHomes();
+    void customizeToolBars();
+    // The menu of the toolbar docks: a box for each bar, and "Personalizar...".
+    QMenu *createPopupMenu() override;
 
     // The window-state file: the program's path with ".ini" in place of its extension, beside
     // the program when that folder is writable, unless it would be "vlq2.ini" and that file
@@ -44,13 +126,46 @@ public:
     // Puts the window-state file elsewhere (tests); an empty path restores the rule above.
     static void setWindowStateFile(const QString &path);
 
+    // The results grid, as the window uses it.
+    void clearResultColumns();
+    void rebuildResultColumns();
+    void applyStoredLayout();
+    int resultRecordCount() const;
+    int resultGroupingCount() const;
+    void expandAllGroups();
+    void collapseAllGroups();
+    bool groupByBoxVisible() const;
+    void setGroupByBoxVisible(bool visible);
+    QString resultLevelCaption() const;
+    void setResultLevelCaption(const QString &caption);
+
 protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createPages();
+    void createActions();
+    void createToolBars();
     void FormCreate();
+    void FormShow();
     bool FormCloseQuery();
     void FormClose();
+    void clearLayoutStream();
+    void setResultsTabVisible(bool visible);
+    // Fills the built-in parameters of the prepared query; 1 when it may be opened.
+    int executeParams();
+    void notAvailable(QAction *action);
+    void acAbrirExecute();
+    void acAcercaDeExecute();
+
+    // Whether the clipboard holds text, read when it changes: asking the desktop's clipboard
+    // at every idle moment could wait on another program.
+    bool m_clipboardHasText = false;
+    // Until the grid takes their place.
+    QString m_levelCaption;
+    bool m_groupByBox = false;
 };
 
 // The main window of the run, set by the entry point; the other windows reach it through here.

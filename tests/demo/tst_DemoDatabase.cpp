@@ -1,3 +1,4 @@
+#include "db/MainDatabase.h"
 #include "support/DemoDatabase.h"
 
 #include <ibase.h>
@@ -221,21 +222,11 @@ private:
 };
 
 // The company list of the login, exactly as the explorer runs it.
-const char firmasSql[] = "select\n"
-                         " l.firma,\n"
-                         " case\n"
-                         "  when (coalesce(l.descricao,'') <> '') then f.nome || ' (' || l.descricao || ')'\n"
-                         "  else f.nome -- || ' (' || ltrim(rtrim(cast(l.code as varchar(50)))) || ')'\n"
-                         " end as \"NOME\",\n"
-                         " l.code as \"LOCAL\",\n"
-                         " f.mora_porta, f.mora_rua, f.mora_localidade,\n"
-                         " f.mora_cpostal, f.mora_distrito, f.mora_pais, f.design_comercial,\n"
-                         " f.conservatoria_registo, f.numero_registo, f.nif, f.telefone, f.fax,\n"
-                         " f.email, f.website\n"
-                         "from sup_0010 l\n"
-                         "left join sup_0001 f on f.firma=l.firma\n"
-                         "where f.firma > 0\n"
-                         "order by l.firma, l.code";
+QString firmasSql()
+{
+    const db::MainDatabase main;
+    return main.dbFirmas.selectSql();
+}
 
 const char productsSql[] = "select CODE, DESCONTINUADO, COMPRADO, VENDIDO, DESCRICAO from STK_0003 "
                            "where FIRMA=? order by CODE";
@@ -304,7 +295,7 @@ void tst_DemoDatabase::companies()
     QFETCH(QByteArray, nome);
 
     Reader reader(m_demo);
-    const auto rows = reader.select(QString::fromLatin1(firmasSql));
+    const auto rows = reader.select(firmasSql());
     QVERIFY2(rows, qPrintable(reader.error()));
     QCOMPARE(rows->size(), 3);
     QCOMPARE(rows->at(row).at(0), firma);
@@ -319,7 +310,7 @@ void tst_DemoDatabase::columns_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("length");
 
-    const QString firmas = QString::fromLatin1(firmasSql);
+    const QString firmas = firmasSql();
     QTest::newRow("companies FIRMA") << firmas << QByteArray("FIRMA") << SQL_LONG << 4;
     QTest::newRow("companies NOME") << firmas << QByteArray("NOME") << SQL_VARYING << 63;
     QTest::newRow("companies LOCAL") << firmas << QByteArray("LOCAL") << SQL_LONG << 4;

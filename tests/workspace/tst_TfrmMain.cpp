@@ -1,15 +1,29 @@
 #include "workspace/unMain.h"
 
 #include "base/IniFile.h"
+#include "support/DemoDatabase.h"
+#include "support/Idle.h"
+#include "ui/Abort.h"
+#include "ui/ActionList.h"
+#include "ui/KeyStatePanel.h"
 #include "ui/MessageBox.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <Qsci/qsciscintilla.h>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +44,27 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// The items of a toolbar: action names, "|" for a separator, "+" after an item that shows its
+// caption beside its icon, the menu's title for a menu.
+QStringList toolbarItems(QToolBar *bar)
+{
+    QStringList items;
+    for (QAction *action : bar->actions()) {
+        if (action->isSeparator()) {
+            items.append(u"|"_s);
+            continue;
+        }
+        QString item = action->menu() ? action->menu()->title() : action->objectName();
+        const auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+        if (button && button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+            item += u'+';
+        items.append(item);
+    }
+    return items;
+}
+
+const QString NotYet = u"Esta funcionalidade ainda não está disponível."_s;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Closing)
@@ -40,6 +75,34 @@ class tst_TfrmMain : public QObject
 
     QTemporaryDir m_folder;
     QString m_stateFile;
+    QString m_database;
+
+    // Connected to the demo database, logged in to its second company row: FIRMA 1, LOCAL 2.
+    void logIn(TfrmMain &main)
+    {
+        main.dbConnection.setDatabaseName(m_database);
+        main.dbConnection.setUserName(u"SYSDBA"_s);
+        main.dbConnection.open();
+        main.dbFirmas.open();
+        main.dbFirmas.setRecNo(2);
+    }
+
+    // Runs the editor's text as F9 does; true when a server error ended it.
+    static bool execute(TfrmMain &main, const QString &sql)
+    {
+        main.mmSQL->setText(sql);
+        try {
+            main.acExecutarExecute();
+        } catch (const ui::SilentAbort &) {
+            return true;
+        }
+        return false;
+    }
+
+    static bool resultsShown(TfrmMain &main)
+    {
+        return main.pgsMain->isTabVisible(main.pgsMain->indexOf(main.tabResults));
+    }
 
     int stored(const QString &name) const
     {
@@ -52,6 +115,8 @@ private Q_SLOTS:
         QVERIFY(m_folder.isValid());
         m_stateFile = m_folder.filePath(u"vlq2.ini"_s);
         TfrmMain::setWindowStateFile(m_stateFile);
+        m_database = testsupport::createDemoDatabase(m_folder.path(), {.lines = 10});
+        QVERIFY(!m_database.isEmpty());
     }
 
     void init() { QFile::remove(m_stateFile); }
@@ -233,6 +298,696 @@ private Q_SLOTS:
         QFile::setPermissions(binFolder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(path, QDir(besideProgram ? binFolder : userFolder).filePath(name));
+    }
+
+    void layout()
+    {
+        TfrmMain main;
+        QCOMPARE(main.tabSQL->parentWidget()->parentWidget(), main.pgsMain);
+        QVERIFY(!main.messagesVisible());
+        QCOMPARE(main.pgsBottom->tabText(0), u"Mensagens"_s);
+        QVERIFY(main.mmError->isReadOnly());
+        QCOMPARE(main.sliptter1->widget(1), main.pgsBottom);
+        QCOMPARE(main.statusBar()->height(), 20);
+        QCOMPARE(main.keyStatePanel->width(), 124);
+        QCOMPARE(main.gridResults->objectName(), u"gridResults"_s);
+        // The splitter's handle comes and goes with the panel.
+        for (bool visible : {true, false}) {
+            main.setMessagesVisible(visible);
+            QCOMPARE(main.messagesVisible(), visible);
+            QCOMPARE(main.pgsBottom->isHidden(), !visible);
+            QCOMPARE(main.sliptter1->handle(1)->isHidden(), !visible);
+        }
+    }
+
+    void resetGridForgetsTheStoredLayout()
+    {
+        TfrmMain main;
+        logIn(main);
+        QVERIFY(!execute(main, u"select firma from sup_0010"_s));
+        main.LayoutStream.write("layout");
+        main.acResetGrid->trigger();
+        QCOMPARE(main.LayoutStream.size(), 0);
+        QVERIFY(main.LayoutStream.isOpen());
+        QVERIFY(main.dbQuery.isActive());
+        QCOMPARE(main.dbQuery.recordCount(), 3);
+    }
+
+    void toolbars_data()
+    {
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("items");
+
+        QTest::newRow("Principal") << u"barPrincipal"_s << u"Principal"_s
+                                   << QStringList {u"acAbrir+"_s, u"acGuardar+"_s, u"|"_s,
+                                                   u"acCopiar"_s, u"acCortar"_s,   u"acColar"_s};
+        QTest::newRow("Ajuda") << u"barAjuda"_s << u"Ajuda"_s << QStringList {u"acAcercaDe"_s};
+        QTest::newRow("Editar") << u"barEditar"_s << u"Editar"_s
+                                << QStringList {u"acExecutar+"_s, u"|"_s, u"acLimpar+"_s, u"|"_s,
+                                                u"acCampos+"_s};
+        QTest::newRow("Resultados") << u"barResultados"_s << u"Resultados"_s
+                                    << QStringList {u"acPrimeiro"_s,
+                                                    u"acAnterior"_s,
+                                                    u"acSeguinte"_s,
+                                                    u"acUltimo"_s,
+                                                    u"|"_s,
+                                                    u"acImprimir+"_s,
+                                                    u"Exportar"_s,
+                                                    u"|"_s,
+                                                    u"Mostrar"_s,
+                                                    u"|"_s,
+                                                    u"acContarRegistos+"_s,
+                                                    u"|"_s,
+                                                    u"acFullExpand"_s,
+                                                    u"acFullCollapse"_s};
+    }
+
+    void toolbars()
+    {
+        QFETCH(QString, bar);
+        QFETCH(QString, title);
+        QFETCH(QStringList, items);
+
+        TfrmMain main;
+        auto *toolbar = main.findChild<QToolBar *>(bar);
+        QVERIFY(toolbar);
+        QCOMPARE(toolbar->windowTitle(), title);
+        QVERIFY(toolbar->isMovable());
+        QCOMPARE(toolbarItems(toolbar), items);
+        QCOMPARE(main.mnuExportar->actions(),
+                 (QList<QAction *> {main.acExportarHTML, main.acExportarXML, main.acExportarCSV,
+                                    main.acExportarXLS}));
+        const QList<QAction *> mostrar = main.mnuMostrar->actions();
+        QCOMPARE(mostrar.size(), 3);
+        QCOMPARE(mostrar.at(0), main.acGroupByBox);
+        QVERIFY(mostrar.at(1)->isSeparator());
+        QCOMPARE(mostrar.at(2), main.acResetGrid);
+    }
+
+    void actions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<bool>("icon");
+
+        const auto row = [](const QString &name, const QString &caption, const QString &hint,
+                            const QKeySequence &key, bool icon) {
+            QTest::newRow(qPrintable(name)) << name << caption << hint << key << icon;
+        };
+        row(u"acAbrir"_s, u"Abrir"_s, u"Abrir um comando de SQL existente"_s, {}, true);
+        row(u"acGuardar"_s, u"Guardar"_s, u"Guardar o comando de SQL"_s, {}, true);
+        row(u"acCortar"_s, u"Cortar"_s, u"Cortar"_s, QKeySequence(u"Ctrl+X"_s), true);
+        row(u"acCopiar"_s, u"Copiar"_s, u"Copiar"_s, QKeySequence(u"Ctrl+C"_s), true);
+        row(u"acColar"_s, u"Colar"_s, u"Colar"_s, QKeySequence(u"Ctrl+V"_s), true);
+        row(u"acExecutar"_s, u"Executar"_s, u"Executar o comando SQL"_s, QKeySequence(u"F9"_s), true);
+        row(u"acLimpar"_s, u"Limpar"_s, u"Limpar o comando SQL"_s, {}, true);
+        row(u"acPrimeiro"_s, u"Primeiro"_s, u"Primeiro"_s, {}, true);
+        row(u"acAnterior"_s, u"Anterior"_s, u"Anterior"_s, {}, true);
+        row(u"acSeguinte"_s, u"Seguinte"_s, u"Seguinte"_s, {}, true);
+        row(u"acUltimo"_s, u"Último"_s, u"Último"_s, {}, true);
+        row(u"acExportarHTML"_s, u"Exportar para HTML"_s, u"Exportar os resultados para HTML"_s, {}, true);
+        row(u"acExportarXML"_s, u"Exportar para XML"_s, u"Exportar os resultados para XML"_s, {}, true);
+        row(u"acExportarCSV"_s, u"Exportar para texto (CSV)"_s,
+            u"Exportar os resultados para um ficheiro de texto"_s, {}, true);
+        row(u"acExportarXLS"_s, u"Exportar para Excel (XLS)"_s, u"Exportar os resultados para Excel"_s, {},
+            true);
+        row(u"acImprimir"_s, u"Imprimir"_s, u"Imprimir os resultados"_s, {}, true);
+        row(u"acContarRegistos"_s, u"Contar Registos"_s, u"Contar o número de registos dos resultados"_s, {},
+            true);
+        row(u"acCampos"_s, u"Campos e variáveis"_s,
+            u"Mostrar ou ocultar a janela de tabelas, campos e variáveis"_s, {}, true);
+        row(u"acGroupByBox"_s, u"Caixa de Agrupar"_s, u"Mostrar ou ocultar a caixa para agrupar os dados"_s,
+            {}, false);
+        row(u"acAcercaDe"_s, u"Acerca de VLQ2"_s, u"Acerda do VLQ2"_s, {}, true);
+        row(u"acFullExpand"_s, u"Expandir Todos"_s, QString(), {}, false);
+        row(u"acFullCollapse"_s, u"Fechar Todos"_s, QString(), {}, false);
+        row(u"acResetGrid"_s, u"Repor Colunas"_s, u"Repor as colunas na forma original"_s, {}, false);
+    }
+
+    void actions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QFETCH(QKeySequence, key);
+        QFETCH(bool, icon);
+
+        TfrmMain main;
+        auto *action = main.findChild<QAction *>(name);
+        QVERIFY(action);
+        QVERIFY(main.actionsMain->actions().contains(action));
+        QCOMPARE(action->text(), caption);
+        QCOMPARE(action->statusTip(), hint);
+        QCOMPARE(action->shortcut(), key);
+        QCOMPARE(!action->icon().isNull(), icon);
+        // The export actions and their menu share one picture; the others have one each.
+        const QImage picture = action->icon().pixmap(16, 16).toImage();
+        const QImage exportPicture = main.mnuExportar->icon().pixmap(16, 16).toImage();
+        QCOMPARE(icon && picture == exportPicture, name.startsWith(u"acExportar"_s));
+    }
+
+    void enabledStates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+
+        QTest::newRow("no line at all") << QString() << false;
+        QTest::newRow("one empty line") << u"\r\n"_s << true;
+        QTest::newRow("blanks") << u"   "_s << true;
+        QTest::newRow("a query") << u"select 1 from rdb$database"_s << true;
+    }
+
+    void enabledStates()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+
+        TfrmMain main;
+        QVERIFY(!main.acCortar->isEnabled());
+        QVERIFY(!main.acCopiar->isEnabled());
+        main.mmSQL->setText(text);
+        testsupport::waitForIdle();
+        QCOMPARE(main.acExecutar->isEnabled(), enabled);
+        QCOMPARE(main.acGuardar->isEnabled(), enabled);
+        QCOMPARE(main.acLimpar->isEnabled(), enabled);
+        for (QAction *always : {main.acAbrir, main.acImprimir, main.acExportarHTML, main.acExportarXML,
+                                main.acExportarCSV, main.acExportarXLS, main.acContarRegistos,
+                                main.acAcercaDe, main.acResetGrid, main.acGroupByBox, main.acCampos})
+            QVERIFY2(always->isEnabled(), qPrintable(always->objectName()));
+        // No result: no navigation, and nothing grouped to expand.
+        for (QAction *move : {main.acPrimeiro, main.acAnterior, main.acSeguinte, main.acUltimo})
+            QVERIFY2(!move->isEnabled(), qPrintable(move->objectName()));
+        QVERIFY(!main.acFullExpand->isVisible());
+        QVERIFY(!main.acFullCollapse->isVisible());
+    }
+
+    void editActionsFollowTheFocusedControl_data()
+    {
+        QTest::addColumn<bool>("inMessages");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("paste");
+
+        QTest::newRow("editor, nothing selected") << false << false << false << false << true;
+        QTest::newRow("editor, text selected") << false << true << true << true << true;
+        QTest::newRow("read-only messages, nothing selected") << true << false << false << false << false;
+        QTest::newRow("read-only messages, text selected") << true << true << false << true << false;
+    }
+
+    void editActionsFollowTheFocusedControl()
+    {
+        QFETCH(bool, inMessages);
+        QFETCH(bool, selected);
+        QFETCH(bool, cut);
+        QFETCH(bool, copy);
+        QFETCH(bool, paste);
+
+        QApplication::clipboard()->setText(u"rdb$database"_s);
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.mmSQL->setText(u"select 1 from "_s);
+        main.mmError->setPlainText(u"Dynamic SQL Error"_s);
+        main.setMessagesVisible(true);
+        if (inMessages) {
+            main.mmError->setFocus();
+            if (selected)
+                main.mmError->selectAll();
+        } else {
+            main.mmSQL->setFocus();
+            if (selected)
+                main.mmSQL->selectAll();
+        }
+        testsupport::waitForIdle();
+        QCOMPARE(main.acCortar->isEnabled(), cut);
+        QCOMPARE(main.acCopiar->isEnabled(), copy);
+        QCOMPARE(main.acColar->isEnabled(), paste);
+
+        if (copy) {
+            QApplication::clipboard()->clear();
+            main.acCopiar->trigger();
+            QCOMPARE(QApplication::clipboard()->text(),
+                     inMessages ? u"Dynamic SQL Error"_s : u"select 1 from "_s);
+        }
+        if (paste) {
+            main.mmSQL->setCursorPosition(0, 14);
+            QApplication::clipboard()->setText(u"rdb$database"_s);
+            main.acColar->trigger();
+            QVERIFY(main.mmSQL->text().endsWith(u"rdb$database"_s));
+        }
+    }
+
+    void modifiedFlag_data()
+    {
+        QTest::addColumn<bool>("type");
+        QTest::addColumn<bool>("setByCode");
+        QTest::addColumn<bool>("limpar");
+        QTest::addColumn<bool>("modified");
+
+        QTest::newRow("typing sets it") << true << false << false << true;
+        QTest::newRow("text from the program leaves it clear") << false << true << false << false;
+        QTest::newRow("text from the program keeps it set") << true << true << false << true;
+        QTest::newRow("Limpar clears it") << true << false << true << false;
+    }
+
+    void modifiedFlag()
+    {
+        QFETCH(bool, type);
+        QFETCH(bool, setByCode);
+        QFETCH(bool, limpar);
+        QFETCH(bool, modified);
+
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.mmSQL->setFocus();
+        if (type)
+            QTest::keyClicks(main.mmSQL, u"select"_s);
+        if (setByCode)
+            main.mmSQL->setText(u"select 1 from rdb$database"_s);
+        if (limpar)
+            main.acLimpar->trigger();
+        QCOMPARE(main.mmSQL->isModified(), modified);
+    }
+
+    void limpar()
+    {
+        ui::MessageScript script;
+        TfrmMain main;
+        logIn(main);
+        QVERIFY(!execute(main, u"select firma from sup_0010"_s));
+        main.QueryId = 12;
+        main.QueryName = u"Vendas"_s;
+        main.ParamsText = u"(Cliente: 1)"_s;
+        main.LayoutStream.write("layout");
+        main.setMessagesVisible(true);
+        main.mmError->setPlainText(u"erro"_s);
+
+        main.acLimpar->trigger();
+        QCOMPARE(main.windowTitle(), u"VLQ2 - Explorador de dados [Nova consulta]"_s);
+        QCOMPARE(main.QueryId, 0);
+        QCOMPARE(main.QueryName, u"Nova consulta"_s);
+        QCOMPARE(main.ParamsText, QString());
+        QCOMPARE(main.LayoutStream.size(), 0);
+        QVERIFY(main.LayoutStream.isOpen());
+        QCOMPARE(main.mmSQL->text(), QString());
+        QVERIFY(!resultsShown(main));
+        QVERIFY(!main.messagesVisible());
+        QCOMPARE(main.mmError->toPlainText(), QString());
+        // It leaves the result open and asks nothing.
+        QVERIFY(main.dbQuery.isActive());
+        QVERIFY(script.shown().isEmpty());
+
+        QVERIFY(!execute(main, u"select 1 from rdb$database"_s));
+        QCOMPARE(main.resultLevelCaption(), u"Nova consulta "_s);
+        QVERIFY(main.close());
+        QVERIFY(script.shown().isEmpty());
+    }
+
+    void serverErrorGoesToMessages_data()
+    {
+        QTest::addColumn<QString>("sql");
+
+        QTest::newRow("syntax error") << u"selec 1 from rdb$database"_s;
+        QTest::newRow("unknown table") << u"select * from NAO_EXISTE"_s;
+        QTest::newRow("error while fetching") << u"select 1 / 0 from rdb$database"_s;
+    }
+
+    void serverErrorGoesToMessages()
+    {
+        QFETCH(QString, sql);
+
+        // The server's own words, from a statement of the same text.
+        QString expected;
+        {
+            TfrmMain other;
+            logIn(other);
+            try {
+                other.dbQuery.setSelectSql(sql);
+                other.dbQuery.open();
+            } catch (const db::DatabaseError &error) {
+                expected = error.message();
+            }
+        }
+        QVERIFY(!expected.isEmpty());
+
+        ui::MessageScript script;
+        TfrmMain main;
+        logIn(main);
+        QVERIFY(!execute(main, u"select firma from sup_0010"_s));
+        main.acContarRegistos->trigger();
+        QVERIFY(resultsShown(main));
+
+        QVERIFY(execute(main, sql));
+        QCOMPARE(main.mmError->toPlainText(), expected);
+        QVERIFY(main.messagesVisible());
+        QVERIFY(!resultsShown(main));
+        QVERIFY(!main.dbQuery.isActive());
+        QCOMPARE(main.acContarRegistos->text(), u"Contar Registos"_s);
+        QVERIFY(script.shown().isEmpty());
+
+        // The next execution starts by taking the message away.
+        QVERIFY(!execute(main, u"select 1 from rdb$database"_s));
+        QVERIFY(!main.messagesVisible());
+        QCOMPARE(main.mmError->toPlainText(), QString());
+    }
+
+    void statementsRun_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("rows");
+
+        QTest::newRow("select") << u"select firma, code from sup_0010"_s << 3;
+        QTest::newRow("select without rows") << u"select firma from sup_0010 where 1 = 0"_s << 0;
+        QTest::newRow("two lines as they stand") << u"select firma\r\nfrom sup_0010 where firma = 2"_s << 1;
+        QTest::newRow("update") << u"update sup_0010 set descricao = descricao where firma = 1"_s << 0;
+        QTest::newRow("DDL") << u"create table T_EXPLORADOR (A integer)"_s << 0;
+    }
+
+    void statementsRun()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, rows);
+
+        ui::MessageScript script;
+        TfrmMain main;
+        logIn(main);
+        main.show();
+        QVERIFY(!execute(main, sql));
+        QVERIFY(main.dbQuery.isActive());
+        QCOMPARE(main.dbQuery.selectSql(), sql);
+        QCOMPARE(main.dbQuery.recordCount(), rows);
+        QVERIFY(main.transQuery.isActive());
+        QVERIFY(resultsShown(main));
+        QCOMPARE(main.pgsMain->currentWidget(), main.tabResults);
+        QVERIFY(!main.messagesVisible());
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(main.PrintReportTitle, main.QueryName);
+        QCOMPARE(main.PrintPageHeaderLeft, main.dbFirmas.asText(u"NOME"_s));
+        main.transQuery.rollback();
+    }
+
+    void f9RunsFromEitherPage_data()
+    {
+        QTest::addColumn<bool>("fromResults");
+
+        QTest::newRow("from the editor") << false;
+        QTest::newRow("from the results") << true;
+    }
+
+    void f9RunsFromEitherPage()
+    {
+        QFETCH(bool, fromResults);
+
+        TfrmMain main;
+        logIn(main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(!execute(main, u"select firma from sup_0010"_s));
+        main.mmSQL->setText(u"select code from sup_0010 where firma = 2"_s);
+        if (!fromResults)
+            main.pgsMain->setCurrentWidget(main.tabSQL);
+        QWidget *focus = fromResults ? static_cast<QWidget *>(main.pgsMain) : main.mmSQL;
+        focus->setFocus();
+        testsupport::waitForIdle();
+        QTest::keyClick(focus, Qt::Key_F9);
+        QCOMPARE(main.dbQuery.selectSql(), main.mmSQL->text());
+        QCOMPARE(main.dbQuery.recordCount(), 1);
+    }
+
+    void builtInParameters_data()
+    {
+        QTest::addColumn<QString>("sql");
+
+        QTest::newRow("upper case")
+            << u"select firma, code from sup_0010 where firma = :FIRMA_ACTIVA and code = "
+               u":LOCAL_ACTIVO"_s;
+        QTest::newRow("lower case")
+            << u"select firma, code from sup_0010 where firma = :firma_activa and code = "
+               u":local_activo"_s;
+        QTest::newRow("mixed case, used twice")
+            << u"select firma, code from sup_0010 where firma = :Firma_Activa and code = :Local_Activo "
+               u"and firma = :FIRMA_activa"_s;
+    }
+
+    void builtInParameters()
+    {
+        QFETCH(QString, sql);
+
+        ui::MessageScript script;
+        TfrmMain main;
+        logIn(main);
+        main.ParamsText = u"(Cliente: 12)"_s;
+        QVERIFY(!execute(main, sql));
+        QVERIFY(script.shown().isEmpty());
+        QVERIFY(resultsShown(main));
+        QCOMPARE(main.dbQuery.recordCount(), 1);
+        QCOMPARE(main.dbQuery.asInteger(u"FIRMA"_s), main.dbFirmas.asInteger(u"FIRMA"_s));
+        QCOMPARE(main.dbQuery.asInteger(u"CODE"_s), 2);
+        // Only asked parameters change the summary.
+        QCOMPARE(main.ParamsText, u"(Cliente: 12)"_s);
+        QCOMPARE(main.resultLevelCaption(), u" (Cliente: 12)"_s);
+    }
+
+    void otherParametersWaitForTheirDialog_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("names");
+
+        QTest::newRow("one asked") << u"select * from sup_0010 where firma = :FIRMA"_s << u":FIRMA"_s;
+        QTest::newRow("beside the built-in ones")
+            << u"select * from sup_0010 where firma = :firma_activa and code = :Loja and firma = :Loja"_s
+            << u":Loja"_s;
+        QTest::newRow("two asked") << u"select * from sup_0010 where firma = :A and code = :B"_s
+                                   << u":A, :B"_s;
+    }
+
+    void otherParametersWaitForTheirDialog()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, names);
+
+        ui::MessageScript script;
+        TfrmMain main;
+        logIn(main);
+        QVERIFY(!execute(main, sql));
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().first().kind, ui::MessageKind::Information);
+        QCOMPARE(script.shown().first().caption, u"Executar"_s);
+        QCOMPARE(
+            script.shown().first().text,
+            u"Esta consulta tem parâmetros (%1). A introdução de parâmetros ainda não está disponível."_s.arg(
+                names));
+        QVERIFY(!main.dbQuery.isActive());
+        QVERIFY(!resultsShown(main));
+        QCOMPARE(main.pgsMain->currentWidget(), main.tabSQL);
+        QVERIFY(!main.messagesVisible());
+    }
+
+    void contarRegistos_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("caption");
+
+        QTest::newRow("three rows") << u"select * from sup_0010"_s << u"3 registo(s)"_s;
+        QTest::newRow("no rows") << u"select * from sup_0010 where 1 = 0"_s << u"0 registo(s)"_s;
+    }
+
+    void contarRegistos()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, caption);
+
+        TfrmMain main;
+        logIn(main);
+        QVERIFY(!execute(main, sql));
+        QCOMPARE(main.acContarRegistos->text(), u"Contar Registos"_s);
+        main.acContarRegistos->trigger();
+        QCOMPARE(main.acContarRegistos->text(), caption);
+        QVERIFY(!execute(main, sql));
+        QCOMPARE(main.acContarRegistos->text(), u"Contar Registos"_s);
+    }
+
+    void navigation_data()
+    {
+        QTest::addColumn<QString>("move"); // the action triggered after the execution
+        QTest::addColumn<int>("recNo");
+        QTest::addColumn<bool>("backward"); // first and prior enabled
+        QTest::addColumn<bool>("forward"); // next and last enabled
+
+        QTest::newRow("just executed") << QString() << 1 << false << true;
+        QTest::newRow("next") << u"acSeguinte"_s << 2 << true << true;
+        QTest::newRow("last") << u"acUltimo"_s << 3 << true << false;
+        QTest::newRow("first after last") << u"acUltimo,acPrimeiro"_s << 1 << false << true;
+        QTest::newRow("prior after last") << u"acUltimo,acAnterior"_s << 2 << true << true;
+    }
+
+    void navigation()
+    {
+        QFETCH(QString, move);
+        QFETCH(int, recNo);
+        QFETCH(bool, backward);
+        QFETCH(bool, forward);
+
+        TfrmMain main;
+        logIn(main);
+        QVERIFY(!execute(main, u"select code from sup_0010 order by firma, code"_s));
+        for (const QString &name : move.split(u',', Qt::SkipEmptyParts)) {
+            testsupport::waitForIdle();
+            main.findChild<QAction *>(name)->trigger();
+        }
+        testsupport::waitForIdle();
+        QCOMPARE(main.dbQuery.recNo(), recNo);
+        QCOMPARE(main.acPrimeiro->isEnabled(), backward);
+        QCOMPARE(main.acAnterior->isEnabled(), backward);
+        QCOMPARE(main.acSeguinte->isEnabled(), forward);
+        QCOMPARE(main.acUltimo->isEnabled(), forward);
+    }
+
+    void tableNamesFilledOnShow()
+    {
+        TfrmMain main;
+        logIn(main);
+        QVERIFY(main.mmSQL->sqlLexer()->tableNames().isEmpty());
+        main.show();
+        const QStringList names = main.mmSQL->sqlLexer()->tableNames();
+        QVERIFY(names.contains(u"SUP_0001"_s));
+        QVERIFY(names.contains(u"SQL01"_s));
+        QVERIFY(!names.contains(u"V_CLIENTES"_s));
+        QVERIFY(!names.contains(u"RDB$RELATIONS"_s));
+    }
+
+    void hintsReachTheStatusBar_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hint");
+
+        QTest::newRow("Executar, on its own page") << u"acExecutar"_s << u"Executar o comando SQL"_s;
+        QTest::newRow("Acerca de, on the top dock") << u"acAcercaDe"_s << u"Acerda do VLQ2"_s;
+        QTest::newRow("Contar Registos, on the results page")
+            << u"acContarRegistos"_s << u"Contar o número de registos dos resultados"_s;
+        QTest::newRow("an export, in its menu")
+            << u"acExportarCSV"_s << u"Exportar os resultados para um ficheiro de texto"_s;
+    }
+
+    void hintsReachTheStatusBar()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, hint);
+
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto *action = main.findChild<QAction *>(name);
+        // What the toolbar button, or the menu item, does when the mouse rests on it: a menu
+        // item sends the hint to the button that opened its menu.
+        QWidget *button = nullptr;
+        for (QToolBar *bar : main.findChildren<QToolBar *>()) {
+            for (QAction *item : bar->actions()) {
+                if (item == action || (item->menu() && item->menu()->actions().contains(action)))
+                    button = bar->widgetForAction(item);
+            }
+        }
+        QVERIFY(button);
+        action->showStatusText(button);
+        QCOMPARE(main.lHint->text(), hint);
+        QVERIFY(main.statusBar()->currentMessage().isEmpty());
+        QVERIFY(main.keyStatePanel->isVisible());
+    }
+
+    void laterActionsSayTheyAreNotYetAvailable_data()
+    {
+        QTest::addColumn<QString>("name");
+
+        for (const char *name : {"acAbrir", "acGuardar", "acExportarHTML", "acExportarXML", "acExportarCSV",
+                                 "acExportarXLS", "acImprimir", "acCampos"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void laterActionsSayTheyAreNotYetAvailable()
+    {
+        QFETCH(QString, name);
+
+        ui::MessageScript script;
+        TfrmMain main;
+        main.mmSQL->setText(u"select 1 from rdb$database"_s);
+        testsupport::waitForIdle();
+        auto *action = main.findChild<QAction *>(name);
+        action->trigger();
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().first().kind, ui::MessageKind::Information);
+        QCOMPARE(script.shown().first().caption, action->text());
+        QCOMPARE(script.shown().first().text, NotYet);
+        testsupport::waitForIdle();
+        QVERIFY(!action->isChecked());
+    }
+
+    void acercaDe()
+    {
+        ui::MessageScript script;
+        TfrmMain main;
+        int opened = 0;
+        main.onAbout = [&opened] {
+            ++opened;
+        };
+        main.acAcercaDe->trigger();
+        QCOMPARE(opened, 1);
+        QVERIFY(script.shown().isEmpty());
+    }
+
+    void customizeToolbars_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("answer");
+
+        QTest::newRow("Principal reset") << 0 << true;
+        QTest::newRow("Editar reset") << 2 << true;
+        QTest::newRow("Resultados, reset refused") << 3 << false;
+    }
+
+    void customizeToolbars()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, answer);
+
+        ui::MessageScript script({answer});
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QList<ToolbarHome> homes = main.toolbarHomes();
+        QToolBar *bar = homes.at(row).bar;
+
+        ToolbarsDialog dialog(homes, &main);
+        QCOMPARE(dialog.windowTitle(), u"Personalizar"_s);
+        QCOMPARE(dialog.listBars->count(), 4);
+        QCOMPARE(dialog.listBars->item(row)->text(), bar->windowTitle());
+        QCOMPARE(dialog.btnReset->text(), u"&Repor..."_s);
+        QCOMPARE(dialog.btnClose->text(), u"Fechar"_s);
+
+        dialog.listBars->item(row)->setCheckState(Qt::Unchecked);
+        QVERIFY(bar->isHidden());
+        homes.at(row).host->addToolBar(Qt::BottomToolBarArea, bar);
+        dialog.listBars->setCurrentRow(row);
+        QCOMPARE(dialog.resetSelected(), answer);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().first().text,
+                 u"Tem a certeza de que deseja repor a barra '%1'?"_s.arg(bar->windowTitle()));
+        QCOMPARE(bar->isHidden(), !answer);
+        QCOMPARE(dialog.listBars->item(row)->checkState(), answer ? Qt::Checked : Qt::Unchecked);
+        QCOMPARE(homes.at(row).host->toolBarArea(bar), answer ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
+
+        QMenu *menu = main.createPopupMenu();
+        QStringList items;
+        for (QAction *action : menu->actions())
+            items.append(action->text());
+        QCOMPARE(items,
+                 (QStringList {u"Principal"_s, u"Ajuda"_s, u"Editar"_s, u"Resultados"_s, QString(),
+                               u"Personali&zar..."_s}));
+        delete menu;
     }
 };
 

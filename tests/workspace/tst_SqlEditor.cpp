@@ -1,0 +1,128 @@
+#include "workspace/SqlEditor.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(QsciScintilla::EolMode)
+
+class tst_SqlEditor : public QObject
+{
+    Q_OBJECT
+
+    static int styleAt(SqlEditor &editor, const QString &word)
+    {
+        const int position = editor.text().indexOf(word);
+        return int(
+            editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
+    }
+
+private Q_SLOTS:
+    void settings()
+    {
+        SqlEditor editor;
+        QCOMPARE(editor.objectName(), u"mmSQL"_s);
+        QCOMPARE(editor.frameShape(), QFrame::NoFrame);
+        QCOMPARE(editor.lexer(), editor.sqlLexer());
+        const QFont font = editor.sqlLexer()->font(QsciLexerSQL::Default);
+        QCOMPARE(font.family(), u"Liberation Mono"_s);
+        QCOMPARE(font.pointSize(), 10);
+        QVERIFY(editor.marginLineNumbers(0));
+        QVERIFY(editor.marginWidth(0) > 0);
+        QCOMPARE(editor.eolMode(), QsciScintilla::EolWindows);
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("bold");
+
+        const QColor navy(0, 0, 0x80);
+        const QColor green(0, 0x80, 0);
+        QTest::newRow("table name in capitals")
+            << u"select * from SUP_0001"_s << u"SUP_0001"_s << int(SqlLexer::TableName) << green << true;
+        QTest::newRow("table name in small letters") << u"select * from sql01 where id = 1"_s << u"sql01"_s
+                                                     << int(SqlLexer::TableName) << green << true;
+        QTest::newRow("other name") << u"select * from OUTRA"_s << u"OUTRA"_s << int(QsciLexerSQL::Identifier)
+                                    << QColor() << false;
+        QTest::newRow("line comment") << u"select 1 -- SUP_0001\r\nfrom rdb$database"_s << u"-- SUP"_s
+                                      << int(QsciLexerSQL::CommentLine) << navy << false;
+        QTest::newRow("block comment") << u"/* comentário */ select 1 from rdb$database"_s << u"/*"_s
+                                       << int(QsciLexerSQL::Comment) << navy << false;
+    }
+
+    void colours()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, word);
+        QFETCH(int, style);
+        QFETCH(QColor, colour);
+        QFETCH(bool, bold);
+
+        SqlEditor editor;
+        editor.setText(text);
+        editor.setTableNames({u"SQL01"_s, u"SUP_0001"_s});
+        QCOMPARE(editor.sqlLexer()->tableNames(), (QStringList {u"SQL01"_s, u"SUP_0001"_s}));
+        QCOMPARE(styleAt(editor, word), style);
+        if (colour.isValid())
+            QCOMPARE(editor.sqlLexer()->color(style), colour);
+        QCOMPARE(editor.sqlLexer()->font(style).bold(), bold);
+    }
+
+    void lineBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QsciScintilla::EolMode>("mode");
+        QTest::addColumn<QString>("typed");
+
+        QTest::newRow("CR LF") << u"select 1\r\nfrom rdb$database"_s << QsciScintilla::EolWindows
+                               << u"\r\n"_s;
+        QTest::newRow("LF") << u"select 1\nfrom rdb$database"_s << QsciScintilla::EolUnix << u"\n"_s;
+        QTest::newRow("CR") << u"select 1\rfrom rdb$database"_s << QsciScintilla::EolMac << u"\r"_s;
+        QTest::newRow("one line keeps the kind before") << u"select 1"_s << QsciScintilla::EolUnix << u"\n"_s;
+    }
+
+    void lineBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QsciScintilla::EolMode, mode);
+        QFETCH(QString, typed);
+
+        SqlEditor editor;
+        editor.setText(u"a\nb"_s);
+        editor.setText(text);
+        QCOMPARE(editor.eolMode(), mode);
+        QCOMPARE(editor.text(), text);
+
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setCursorPosition(0, 0);
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QVERIFY(editor.text().startsWith(typed + u"select 1"_s));
+    }
+
+    void eolModeOf_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QsciScintilla::EolMode>("mode");
+
+        QTest::newRow("empty: the fallback") << QString() << QsciScintilla::EolMac;
+        QTest::newRow("the first break decides") << u"a\nb\r\nc"_s << QsciScintilla::EolUnix;
+        QTest::newRow("CR at the end") << u"a\r"_s << QsciScintilla::EolMac;
+        QTest::newRow("CR LF at the end") << u"a\r\n"_s << QsciScintilla::EolWindows;
+    }
+
+    void eolModeOf()
+    {
+        QFETCH(QString, text);
+        QFETCH(QsciScintilla::EolMode, mode);
+
+        QCOMPARE(SqlEditor::eolModeOf(text, QsciScintilla::EolMac), mode);
+    }
+};
+
+QTEST_MAIN(tst_SqlEditor)
+#include "tst_SqlEditor.moc"

@@ -1,0 +1,129 @@
+// Running the editor's SQL, starting a new query and the actions around the current query.
+
+#include "workspace/unMain.h"
+
+#include "ui/Abort.h"
+#include "ui/MessageBox.h"
+#include "workspace/SqlEditor.h"
+
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ModalOk = 1;
+constexpr int ModalCancel = 2;
+
+const QString ContarRegistos = u"Contar Registos"_s;
+
+} // namespace
+
+bool TfrmMain::editorHasText() const
+{
+    // One empty line is a text; no line at all is none.
+    return mmSQL && mmSQL->length() > 0;
+}
+
+void TfrmMain::acExecutarExecute()
+{
+    if (!mmSQL)
+        return;
+    setMessagesVisible(false);
+    mmError->clear();
+    acContarRegistos->setText(ContarRegistos);
+    try {
+        dbQuery.close();
+        dbQuery.clearSql();
+        dbQuery.clearFields();
+        dbQuery.setSelectSql(mmSQL->text());
+        dbQuery.prepare();
+        if (dbQuery.paramCount() == 0 || executeParams() == ModalOk)
+            dbQuery.open();
+        rebuildResultColumns();
+        // An edited text may no longer fit the layout stored with the query.
+        if (!mmSQL->isModified())
+            applyStoredLayout();
+        setResultLevelCaption(QueryName + u' ' + ParamsText);
+        PrintReportTitle = QueryName;
+        PrintPageHeaderLeft = dbFirmas.isActive() ? dbFirmas.asText(u"NOME"_s) : QString();
+        if (resultGroupingCount() > 0)
+            expandAllGroups();
+    } catch (const db::DatabaseError &error) {
+        mmError->setPlainText(error.message());
+        setMessagesVisible(true);
+        ui::Abort();
+    }
+}
+
+int TfrmMain::executeParams()
+{
+    QStringList asked;
+    for (int i = 0; i < dbQuery.paramCount(); ++i) {
+        const QString name = dbQuery.paramInfo(i).name;
+        const QString upper = name.toUpper();
+        if (upper == u"FIRMA_ACTIVA"_s)
+            dbQuery.setParamAsInt64(i, dbFirmas.asInteger(u"FIRMA"_s));
+        else if (upper == u"LOCAL_ACTIVO"_s)
+            dbQuery.setParamAsInt64(i, dbFirmas.asInteger(u"LOCAL"_s));
+        else
+            asked.append(name.isEmpty() ? u"?"_s : u':' + name);
+    }
+    if (asked.isEmpty())
+        return ModalOk;
+    asked.removeDuplicates();
+    ui::MessageBox::information(
+        u"Esta consulta tem parâmetros (%1). A introdução de parâmetros ainda não está "
+        u"disponível."_s.arg(asked.join(u", "_s)),
+        acExecutar->text(), this);
+    return ModalCancel;
+}
+
+void TfrmMain::acLimparExecute()
+{
+    if (!mmSQL)
+        return;
+    QueryId = 0;
+    QueryName = u"Nova consulta"_s;
+    ParamsText.clear();
+    UpdateCaption();
+    clearLayoutStream();
+    mmSQL->clear();
+    mmSQL->setModified(false);
+    clearResultColumns();
+    setResultsTabVisible(false);
+    setMessagesVisible(false);
+    mmError->clear();
+}
+
+void TfrmMain::acContarRegistosExecute()
+{
+    acContarRegistos->setText(QString::number(resultRecordCount()) + u" registo(s)"_s);
+}
+
+void TfrmMain::acResetGridExecute()
+{
+    clearLayoutStream();
+    clearResultColumns();
+    rebuildResultColumns();
+}
+
+void TfrmMain::notAvailable(QAction *action)
+{
+    ui::MessageBox::information(u"Esta funcionalidade ainda não está disponível."_s, action->text(), this);
+}
+
+void TfrmMain::acAbrirExecute()
+{
+    // Opening a saved query comes with the query library; until then it says so.
+    notAvailable(acAbrir);
+}
+
+void TfrmMain::acAcercaDeExecute()
+{
+    if (onAbout)
+        onAbout();
+    else
+        notAvailable(acAcercaDe);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QStringList>
+
+// SQL colouring with a word list of its own: the database's table names, drawn in green bold.
+class SqlLexer : public QsciLexerSQL
+{
+    Q_OBJECT
+public:
+    // The style of the table names and the word set that lists them.
+    static constexpr int TableName = KeywordSet5;
+    static constexpr int TableNameSet = 5;
+
+    explicit SqlLexer(QObject *parent = nullptr);
+
+    const char *keywords(int set) const override;
+    void setTableNames(const QStringList &names);
+    const QStringList &tableNames() const { return m_tableNames; }
+
+private:
+    QStringList m_tableNames;
+    QByteArray m_tableWords;
+};
+
+// The SQL editor. Its modified flag follows the user's edits only: text put in by the program
+// leaves it as it was. It keeps the line-break kind of the text it was given, and types new
+// lines with it, so that the text is saved as it came.
+class SqlEditor : public QsciScintilla
+{
+    Q_OBJECT
+public:
+    explicit SqlEditor(QWidget *parent = nullptr);
+
+    void setText(const QString &text) override;
+    SqlLexer *sqlLexer() const { return m_lexer; }
+    void setTableNames(const QStringList &names);
+
+    // The line breaks of a text: the first kind found, or the fallback for a text without any.
+    static EolMode eolModeOf(const QString &text, EolMode fallback = EolWindows);
+
+private:
+    SqlLexer *m_lexer;
+};
