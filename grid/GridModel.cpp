@@ -28,6 +28,7 @@ void GridModel::reset(std::shared_ptr<DataSource> source, const ColumnSet &colum
     m_columns = columns;
     m_sortKeys.clear();
     m_rows.clear();
+    m_rowCount = m_source && !m_columns.isEmpty() ? m_source->rowCount() : 0;
     endResetModel();
     applySort(columns.sortKeys());
 }
@@ -48,7 +49,8 @@ void GridModel::setColumns(const ColumnSet &columns)
 // persistent indexes follow their rows.
 void GridModel::applySort(const std::vector<SortKey> &keys)
 {
-    if (sameKeys(keys, m_sortKeys) || !m_source)
+    // A source whose rows changed since the columns were made waits for their rebuild.
+    if (sameKeys(keys, m_sortKeys) || !m_source || m_source->rowCount() != m_rowCount)
         return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
@@ -75,7 +77,7 @@ void GridModel::applySort(const std::vector<SortKey> &keys)
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_source || m_columns.isEmpty() ? 0 : m_source->rowCount();
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -88,6 +90,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     const Column &column = m_columns.at(index.column());
+    if (column.field >= m_source->columnCount())
+        return {};
     switch (role) {
     case Qt::DisplayRole:
         return m_source->displayText(sourceRow(index.row()), column.field);

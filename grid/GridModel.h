@@ -44,6 +44,9 @@ private:
     ColumnSet m_columns;
     std::vector<SortKey> m_sortKeys;
     std::vector<int> m_rows; // model row -> source row; empty while unsorted
+    // The source's rows when the columns were made: a source that changes under the model
+    // (a dataset reopened before the columns are rebuilt) must not change what the views were told.
+    int m_rowCount = 0;
 };
 
 } // namespace grid

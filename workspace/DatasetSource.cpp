@@ -3,9 +3,16 @@
 #include "base/Cp1252.h"
 #include "db/Dataset.h"
 
+namespace {
+
+constexpr qsizetype BlobCacheCharacters = 4 * 1024 * 1024;
+
+} // namespace
+
 DatasetSource::DatasetSource(db::Dataset *dataset)
     : m_dataset(dataset)
     , m_context(std::make_unique<QObject>())
+    , m_blobTexts(BlobCacheCharacters)
 {
     describe();
     if (dataset) {
@@ -20,6 +27,7 @@ DatasetSource::~DatasetSource() = default;
 void DatasetSource::describe()
 {
     m_columns.clear();
+    m_blobTexts.clear();
     if (!m_dataset)
         return;
     for (const db::FieldInfo &field : m_dataset->fields()) {
@@ -102,8 +110,14 @@ QString DatasetSource::text(int row, int col) const
     switch (m_columns[size_t(col)].type) {
     case grid::ColumnType::Text:
         return cp1252::decode(m_dataset->textBytesAt(row, col));
-    case grid::ColumnType::TextBlob:
-        return cp1252::decode(m_dataset->blobAt(row, col));
+    case grid::ColumnType::TextBlob: {
+        const quint64 key = quint64(quint32(row)) << 32 | quint32(col);
+        if (const QString *cached = m_blobTexts.object(key))
+            return *cached;
+        const QString text = cp1252::decode(m_dataset->blobAt(row, col));
+        m_blobTexts.insert(key, new QString(text), std::max<qsizetype>(text.size(), 1));
+        return text;
+    }
     default:
         return displayText(row, col);
     }

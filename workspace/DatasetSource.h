@@ -2,6 +2,7 @@
 
 #include "grid/core/DataSource.h"
 
+#include <QCache>
 #include <QPointer>
 
 #include <memory>
@@ -13,8 +14,9 @@ class Dataset;
 
 // The rows of an open dataset as the grid reads them, straight from the dataset's store: no
 // row is copied, and a text blob is read from the server only when its cell is shown. The
-// source follows the dataset through closes and reopens; between a reopen and the grid's
-// next column rebuild, reads beyond the current rows or fields read as NULL.
+// source follows the dataset through closes and reopens (the only way a result's rows change
+// under the grid); between a reopen and the grid's next column rebuild, reads beyond the
+// current rows or fields read as NULL.
 class DatasetSource : public grid::DataSource
 {
 public:
@@ -39,4 +41,7 @@ private:
     QPointer<db::Dataset> m_dataset;
     std::unique_ptr<QObject> m_context; // ends the connections to the dataset with the source
     std::vector<grid::SourceColumn> m_columns;
+    // Text blobs lately shown: every repaint of the same rows would otherwise ask the server
+    // again. Keyed by row and column, costed in characters.
+    mutable QCache<quint64, QString> m_blobTexts;
 };

@@ -219,14 +219,26 @@ void tst_DatasetSource::sortsStoredValues()
 
 void tst_DatasetSource::followsReopenedDataset()
 {
-    show(u"select ID, NOME from TIPOS order by ID"_s);
-    QCOMPARE(column(1), (QStringList {u"Olá, Água"_s, u"Ana"_s, u"Bruno"_s, u"álamo"_s}));
+    show(u"select ID, NOME from TIPOS where ID <= 2 order by ID"_s);
+    QCOMPARE(column(1), (QStringList {u"Olá, Água"_s, u"Ana"_s}));
     m_dataset->close();
     QCOMPARE(m_view->dataSource()->rowCount(), 0);
     QVERIFY(!m_view->grab().isNull()); // painted between a close and the next rebuild
-    show(u"select DIA, ID from TIPOS where ID = 1"_s);
-    QCOMPARE(m_view->model()->columnCount(), 2);
-    QCOMPARE(column(0), QStringList {u"29-02-2024"_s});
+
+    // Reopened with other rows and fields, not yet rebuilt: the view keeps what it was told.
+    m_dataset->setSelectSql(u"select NOTAS, DIA, ID from TIPOS order by ID"_s);
+    m_dataset->open();
+    QCOMPARE(m_view->model()->rowCount(), 2);
+    grid::ColumnSet columns = m_view->columns();
+    columns.clickSort(1, false);
+    m_view->setColumns(columns);
+    QVERIFY(!m_view->grab().isNull());
+
+    m_view->clearColumns();
+    m_view->createColumnsFromSource();
+    QCOMPARE(m_view->model()->rowCount(), 4);
+    QCOMPARE(m_view->model()->columnCount(), 3);
+    QCOMPARE(column(1), (QStringList {u"29-02-2024"_s, QString(), QString(), QString()}));
 }
 
 QTEST_MAIN(tst_DatasetSource)

@@ -30,10 +30,7 @@ class tst_MainResults : public QObject
         main.dbFirmas.open();
     }
 
-    static void execute(TfrmMain &main)
-    {
-        main.acExecutarExecute();
-    }
+    static void execute(TfrmMain &main) { main.acExecutarExecute(); }
 
     static QStringList visibleCaptions(const TfrmMain &main)
     {
@@ -42,7 +39,8 @@ class tst_MainResults : public QObject
         for (int visual = 0; visual < header->count(); ++visual) {
             const int logical = header->logicalIndex(visual);
             if (!header->isSectionHidden(logical))
-                captions << main.gridResultsDBTableView1->model()->headerData(logical, Qt::Horizontal).toString();
+                captions
+                    << main.gridResultsDBTableView1->model()->headerData(logical, Qt::Horizontal).toString();
         }
         return captions;
     }
@@ -61,9 +59,10 @@ private Q_SLOTS:
         ui::MessageScript script;
         TfrmMain main;
         logIn(main);
-        main.mmSQL->setText(u"select firma, code as \"LOCAL\", descricao from sup_0010 order by firma, code"_s);
+        main.mmSQL->setText(
+            u"select firma, code as \"LOCAL\", descricao from sup_0010 order by firma, code"_s);
         execute(main);
-        QCOMPARE(visibleCaptions(main), (QStringList{u"FIRMA"_s, u"LOCAL"_s, u"DESCRICAO"_s}));
+        QCOMPARE(visibleCaptions(main), (QStringList {u"FIRMA"_s, u"LOCAL"_s, u"DESCRICAO"_s}));
         const QAbstractItemModel *model = main.gridResultsDBTableView1->model();
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->index(1, 2).data().toString(), u"Loja de Braga"_s);
@@ -76,8 +75,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("edited");
         QTest::addColumn<QStringList>("captions");
 
-        QTest::newRow("unchanged query") << false << QStringList{u"DESCRICAO"_s, u"FIRMA"_s};
-        QTest::newRow("edited query") << true << QStringList{u"FIRMA"_s, u"LOCAL"_s, u"DESCRICAO"_s};
+        QTest::newRow("unchanged query") << false << QStringList {u"DESCRICAO"_s, u"FIRMA"_s};
+        QTest::newRow("edited query") << true << QStringList {u"FIRMA"_s, u"LOCAL"_s, u"DESCRICAO"_s};
     }
 
     void storedLayout()
@@ -121,7 +120,7 @@ private Q_SLOTS:
         main.mmSQL->setModified(false);
         QVERIFY_THROWS_EXCEPTION(grid::LayoutError, execute(main));
         // The default columns stay.
-        QCOMPARE(visibleCaptions(main), QStringList{u"FIRMA"_s});
+        QCOMPARE(visibleCaptions(main), QStringList {u"FIRMA"_s});
     }
 };
 
