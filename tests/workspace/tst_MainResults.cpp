@@ -91,20 +91,23 @@ private Q_SLOTS:
         QHeaderView *header = main.gridResultsDBTableView1->horizontalHeader();
         header->moveSection(2, 0);
         header->hideSection(1);
-        main.LayoutStream.close();
-        main.LayoutStream.setData(QByteArray());
-        main.LayoutStream.open(QIODevice::ReadWrite);
-        main.gridResultsDBTableView1->saveLayout(main.LayoutStream);
-
-        main.acResetGrid->trigger();
-        main.LayoutStream.close();
-        main.LayoutStream.open(QIODevice::ReadWrite);
+        QByteArray saved;
         {
-            // Repor Colunas emptied the stream; the saved query brings its layout back.
-            QBuffer saved;
-            saved.open(QIODevice::ReadWrite);
+            QBuffer buffer(&saved);
+            buffer.open(QIODevice::WriteOnly);
+            main.gridResultsDBTableView1->saveLayout(buffer);
         }
-        main.mmSQL->setModified(edited);
+        main.acResetGrid->trigger();
+        QCOMPARE(main.LayoutStream.size(), 0);
+        QCOMPARE(visibleCaptions(main), (QStringList {u"FIRMA"_s, u"LOCAL"_s, u"DESCRICAO"_s}));
+
+        // Opening the saved query brings its layout back with it.
+        main.LayoutStream.close();
+        main.LayoutStream.setData(saved);
+        main.LayoutStream.open(QIODevice::ReadWrite);
+        main.mmSQL->setModified(false);
+        if (edited)
+            main.mmSQL->append(u" "_s); // a keystroke of the user's
         execute(main);
         QTEST(visibleCaptions(main), "captions");
     }
