@@ -3,7 +3,8 @@
 // Fetches a large result three ways and prints rows per second and peak memory of each:
 //   raw      a plain fbclient loop that only fetches,
 //   text     the same loop converting every value to text,
-//   dataset  db::Dataset::open, which fetches every row into memory.
+//   dataset  db::Dataset::open, which fetches every row into memory,
+//   window   the main window's execution (F9) of the statement up to the grid's first paint.
 // Each phase runs in a child process of its own, so that its peak resident size (VmHWM) is
 // its own. --fill creates table DOC_LINHAS with that many rows of mixed columns first.
 
@@ -12,8 +13,10 @@
 #include "db/Dataset.h"
 #include "db/FbApi.h"
 #include "db/Transaction.h"
+#include "grid/GridView.h"
+#include "workspace/unMain.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -183,6 +186,26 @@ Result datasetLoop(const Options &options)
     return result;
 }
 
+// The whole pipeline a user waits for: F9 in the main window until the grid has painted.
+Result windowLoop(const Options &options)
+{
+    Result result;
+    TfrmMain main;
+    connect(main.dbConnection, options);
+    main.dbFirmas.open();
+    main.mmSQL->setText(options.sql);
+    result.baseKiB = statusKiB("VmHWM:");
+    QElapsedTimer timer;
+    timer.start();
+    main.acExecutarExecute();
+    main.gridResultsDBTableView1->resize(800, 500);
+    main.gridResultsDBTableView1->grab();
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.rows = main.resultRecordCount();
+    result.peakKiB = statusKiB("VmHWM:");
+    return result;
+}
+
 void fill(const Options &options)
 {
     db::Connection connection;
@@ -262,7 +285,10 @@ template<typename Phase> Result inChild(Phase phase)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The window phase paints without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     Options options;
     bool server = false;
     const QStringList args = app.arguments().mid(1);
@@ -325,9 +351,12 @@ int main(int argc, char **argv)
     const Result raw = best("raw", [&] { return plainLoop(options, false); });
     const Result text = best("text", [&] { return plainLoop(options, true); });
     const Result dataset = best("dataset", [&] { return datasetLoop(options); });
+    const Result window = best("window", [&] { return windowLoop(options); });
     if (raw.seconds > 0 && text.seconds > 0 && dataset.seconds > 0) {
         out << qSetRealNumberPrecision(2) << "dataset / raw  time ratio " << dataset.seconds / raw.seconds
             << "\ndataset / text time ratio " << dataset.seconds / text.seconds << '\n';
     }
+    if (text.seconds > 0 && window.seconds > 0)
+        out << "window  / text time ratio " << window.seconds / text.seconds << '\n';
     return 0;
 }
