@@ -8,7 +8,16 @@
 namespace db {
 
 // Kinds of database error, in the order the error handler reports them.
-enum class ErrorKind { NoError, Exception, ForeignKey, LostConnection, Security, Check, UniqueViolation, Other };
+enum class ErrorKind {
+    NoError,
+    Exception,
+    ForeignKey,
+    LostConnection,
+    Security,
+    Check,
+    UniqueViolation,
+    Other
+};
 
 // A failed fbclient call: the server's own message (all lines of the status vector joined
 // with line breaks), the error codes and the client call that failed.
