@@ -13,8 +13,6 @@ class Transaction : public QObject
 {
     Q_OBJECT
 public:
-    enum class TimeoutAction { Rollback, Commit };
-
     explicit Transaction(Connection *connection, QObject *parent = nullptr);
     ~Transaction() override; // rolls back when active
 
@@ -27,7 +25,6 @@ public:
     void rollback();
     bool isActive() const;
     void setActive(bool active); // false rolls back
-    TimeoutAction timeoutAction = TimeoutAction::Rollback;
 
     void *handle(); // a pointer to the isc_tr_handle, for the layer's own classes
     void forget(); // drops the handle without a call, after the attachment is gone
