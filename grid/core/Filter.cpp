@@ -93,7 +93,10 @@ std::optional<long double> numericOperand(const QVariant &value, const SourceCol
     case ColumnType::Integer:
         return scaledNumber(value, column.scale);
     case ColumnType::Float:
-        return scaledNumber(value, 0);
+        // Cells are doubles: the operand must be the double nearest its decimals too.
+        if (const auto number = scaledNumber(value, 0))
+            return (long double)double(*number);
+        return std::nullopt;
     case ColumnType::Boolean:
         if (value.typeId() == QMetaType::QString) {
             const QString text = value.toString().trimmed();

@@ -104,6 +104,8 @@ void tst_Filter::conditions_data()
         << cond(1, Op::Greater, u"0,095"_s) << QList<int> {0, 3, 5} << u"VALOR é maior que '0,095'"_s;
     QTest::newRow("float greater or equal")
         << cond(3, Op::GreaterOrEqual, 1.5) << QList<int> {0, 4, 5} << u"PESO é maior ou igual a 1,5"_s;
+    QTest::newRow("float equal to a decimal")
+        << cond(3, Op::Equal, u"0,1"_s) << QList<int> {3} << u"PESO é igual a '0,1'"_s;
     QTest::newRow("float not equal skips NULL")
         << cond(3, Op::NotEqual, 1.5) << QList<int> {1, 3, 4} << u"PESO é diferente de 1,5"_s;
     QTest::newRow("dates between, both ends in")
