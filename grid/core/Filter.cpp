@@ -1,0 +1,476 @@
+#include "grid/core/Filter.h"
+
+#include "grid/core/CellFormat.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace grid {
+
+namespace {
+
+constexpr qint64 MillisecondsPerDay = 86400000;
+
+bool isText(ColumnType type)
+{
+    return type == ColumnType::Text || type == ColumnType::TextBlob;
+}
+
+bool isTextOperator(FilterOperator op)
+{
+    return op == FilterOperator::Like || op == FilterOperator::NotLike || op == FilterOperator::Contains
+        || op == FilterOperator::NotContains;
+}
+
+bool takesValue(FilterOperator op)
+{
+    return op != FilterOperator::Blank && op != FilterOperator::NotBlank;
+}
+
+QDate dateOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return QDate::fromString(value.toString().trimmed(), u"dd-MM-yyyy");
+}
+
+QTime timeOf(const QString &text)
+{
+    const QTime time = QTime::fromString(text, u"HH:mm:ss");
+    return time.isValid() ? time : QTime::fromString(text, u"HH:mm");
+}
+
+// A decimal number as its value times 10^scale, read from its digits rather than through a
+// double, so that 0,1 at scale 1 is exactly 1.
+std::optional<long double> scaledNumber(const QVariant &value, int scale)
+{
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0L : 0.0L;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        text = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        break;
+    case QMetaType::QString:
+        text = value.toString().trimmed().replace(u',', u'.');
+        break;
+    default:
+        if (!value.canConvert<qlonglong>())
+            return std::nullopt;
+        text = value.toString();
+    }
+    bool ok = false;
+    if (text.contains(u'e', Qt::CaseInsensitive)) {
+        const long double number = text.toDouble(&ok);
+        return ok ? std::optional(number * std::pow(10.0L, scale)) : std::nullopt;
+    }
+    const int point = text.indexOf(u'.');
+    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    const QString digits = (point < 0 ? text : text.left(point)) + fraction;
+    if (fraction.contains(u'-') || fraction.contains(u'+'))
+        return std::nullopt;
+    const qlonglong mantissa = digits.toLongLong(&ok);
+    if (!ok || digits.isEmpty())
+        return std::nullopt;
+    return mantissa * std::pow(10.0L, scale - int(fraction.size()));
+}
+
+// The operand in the terms of the column's cells: numbers, dates and times as the number
+// each cell is read as (unscaled integers, julian days, milliseconds).
+std::optional<long double> numericOperand(const QVariant &value, const SourceColumn &column)
+{
+    switch (column.type) {
+    case ColumnType::Integer:
+        return scaledNumber(value, column.scale);
+    case ColumnType::Float:
+        // Cells are doubles: the operand must be the double nearest its decimals too.
+        if (const auto number = scaledNumber(value, 0))
+            return (long double)double(*number);
+        return std::nullopt;
+    case ColumnType::Boolean:
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString().trimmed();
+            if (text.compare(u"Sim"_s, Qt::CaseInsensitive) == 0)
+                return 1.0L;
+            if (text.compare(u"Não"_s, Qt::CaseInsensitive) == 0)
+                return 0.0L;
+        }
+        return scaledNumber(value, 0);
+    case ColumnType::Date: {
+        const QDate date = dateOf(value);
+        return date.isValid() ? std::optional<long double>(date.toJulianDay()) : std::nullopt;
+    }
+    case ColumnType::Time: {
+        const QTime time
+            = value.typeId() == QMetaType::QTime ? value.toTime() : timeOf(value.toString().trimmed());
+        return time.isValid() ? std::optional<long double>(time.msecsSinceStartOfDay()) : std::nullopt;
+    }
+    case ColumnType::Timestamp: {
+        QDateTime stamp = value.toDateTime();
+        if (value.typeId() == QMetaType::QDate)
+            stamp = value.toDate().startOfDay();
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString().trimmed();
+            stamp = QDateTime::fromString(text, u"dd-MM-yyyy HH:mm:ss");
+            if (!stamp.isValid())
+                stamp = dateOf(text).startOfDay();
+        }
+        if (!stamp.isValid())
+            return std::nullopt;
+        return (long double)(stamp.date().toJulianDay() * MillisecondsPerDay
+                             + stamp.time().msecsSinceStartOfDay());
+    }
+    case ColumnType::Text:
+    case ColumnType::TextBlob:
+    case ColumnType::BinaryBlob:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString checkCondition(const DataSource &source, const FilterCondition &condition)
+{
+    if (condition.field < 0 || condition.field >= source.columnCount())
+        return u"O filtro refere uma coluna que não existe."_s;
+    const SourceColumn column = source.column(condition.field);
+    if (!takesValue(condition.op))
+        return {};
+    if (column.type == ColumnType::BinaryBlob)
+        return u"A coluna %1 só pode ser filtrada por estar ou não em branco."_s.arg(column.name);
+    if (isText(column.type) || isTextOperator(condition.op))
+        return {};
+    const QString invalid = u"Valor inválido"_s + u": "_s + column.name;
+    if (!numericOperand(condition.value, column))
+        return invalid;
+    if (condition.op == FilterOperator::Between && !numericOperand(condition.value2, column))
+        return invalid;
+    return {};
+}
+
+QString checkGroup(const DataSource &source, const FilterGroup &group)
+{
+    for (const FilterCondition &condition : group.conditions) {
+        if (QString message = checkCondition(source, condition); !message.isEmpty())
+            return message;
+    }
+    for (const FilterGroup &child : group.groups) {
+        if (QString message = checkGroup(source, child); !message.isEmpty())
+            return message;
+    }
+    return {};
+}
+
+bool groupIsEmpty(const FilterGroup &group)
+{
+    for (const FilterGroup &child : group.groups) {
+        if (!groupIsEmpty(child))
+            return false;
+    }
+    return group.conditions.empty();
+}
+
+// "%" and "_" over case-folded texts; a "%" remembers where to resume when the rest fails.
+bool likeMatches(QStringView text, QStringView pattern)
+{
+    qsizetype t = 0, p = 0, starP = -1, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == u'_' || pattern[p] == text[t])) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'%') {
+            starP = p++;
+            starT = t;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'%')
+        ++p;
+    return p == pattern.size();
+}
+
+class TextTest
+{
+public:
+    TextTest(const FilterCondition &condition)
+        : m_op(condition.op)
+        , m_value(condition.value.toString())
+        , m_value2(condition.value2.toString())
+        , m_folded(m_value.toCaseFolded())
+    {
+        m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+
+    bool operator()(const QString &text) const
+    {
+        switch (m_op) {
+        case FilterOperator::Equal:
+            return text.compare(m_value, Qt::CaseInsensitive) == 0;
+        case FilterOperator::NotEqual:
+            return text.compare(m_value, Qt::CaseInsensitive) != 0;
+        case FilterOperator::Less:
+            return m_collator.compare(text, m_value) < 0;
+        case FilterOperator::LessOrEqual:
+            return m_collator.compare(text, m_value) <= 0;
+        case FilterOperator::Greater:
+            return m_collator.compare(text, m_value) > 0;
+        case FilterOperator::GreaterOrEqual:
+            return m_collator.compare(text, m_value) >= 0;
+        case FilterOperator::Between:
+            return m_collator.compare(text, m_value) >= 0 && m_collator.compare(text, m_value2) <= 0;
+        case FilterOperator::Like:
+            return likeMatches(text.toCaseFolded(), m_folded);
+        case FilterOperator::NotLike:
+            return !likeMatches(text.toCaseFolded(), m_folded);
+        case FilterOperator::Contains:
+            return text.contains(m_value, Qt::CaseInsensitive);
+        case FilterOperator::NotContains:
+            return !text.contains(m_value, Qt::CaseInsensitive);
+        case FilterOperator::Blank:
+            return text.isEmpty();
+        case FilterOperator::NotBlank:
+            return !text.isEmpty();
+        }
+        return false;
+    }
+
+private:
+    FilterOperator m_op;
+    QString m_value;
+    QString m_value2;
+    QString m_folded;
+    QCollator m_collator {QLocale(QLocale::Portuguese, QLocale::Portugal)};
+};
+
+long double cellNumber(const DataSource &source, int row, int col, ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Float:
+        return source.real(row, col);
+    case ColumnType::Date:
+        return source.date(row, col).toJulianDay();
+    case ColumnType::Time:
+        return source.time(row, col).msecsSinceStartOfDay();
+    case ColumnType::Timestamp:
+        return (long double)(source.date(row, col).toJulianDay() * MillisecondsPerDay
+                             + source.time(row, col).msecsSinceStartOfDay());
+    default:
+        return (long double)source.int64(row, col);
+    }
+}
+
+bool compareNumber(FilterOperator op, long double cell, long double a, long double b)
+{
+    switch (op) {
+    case FilterOperator::Equal:
+        return cell == a;
+    case FilterOperator::NotEqual:
+        return cell != a;
+    case FilterOperator::Less:
+        return cell < a;
+    case FilterOperator::LessOrEqual:
+        return cell <= a;
+    case FilterOperator::Greater:
+        return cell > a;
+    case FilterOperator::GreaterOrEqual:
+        return cell >= a;
+    case FilterOperator::Between:
+        return cell >= a && cell <= b;
+    default:
+        return false;
+    }
+}
+
+// One condition over all the rows, a column at a time: numbers never become texts, and each
+// distinct text is tested once.
+std::vector<char> evaluateCondition(const DataSource &source, const FilterCondition &condition,
+                                    const std::vector<int> &rows)
+{
+    std::vector<char> pass(rows.size(), 0);
+    const int col = condition.field;
+    const SourceColumn column = source.column(col);
+    if (condition.op == FilterOperator::Blank || condition.op == FilterOperator::NotBlank) {
+        const bool wantBlank = condition.op == FilterOperator::Blank;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const bool blank
+                = source.isNull(rows[i], col) || (isText(column.type) && source.text(rows[i], col).isEmpty());
+            pass[i] = blank == wantBlank;
+        }
+        return pass;
+    }
+    if (isText(column.type) || isTextOperator(condition.op)) {
+        const TextTest test(condition);
+        QHash<QString, bool> seen;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (source.isNull(rows[i], col))
+                continue;
+            const QString text
+                = isText(column.type) ? source.text(rows[i], col) : formatCell(source, rows[i], col);
+            auto it = seen.constFind(text);
+            if (it == seen.constEnd())
+                it = seen.insert(text, test(text));
+            pass[i] = it.value();
+        }
+        return pass;
+    }
+    const long double a = numericOperand(condition.value, column).value_or(0);
+    const long double b
+        = condition.op == FilterOperator::Between ? numericOperand(condition.value2, column).value_or(0) : 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!source.isNull(rows[i], col))
+            pass[i] = compareNumber(condition.op, cellNumber(source, rows[i], col, column.type), a, b);
+    }
+    return pass;
+}
+
+std::vector<char> evaluateGroup(const DataSource &source, const FilterGroup &group,
+                                const std::vector<int> &rows)
+{
+    const bool any = group.join == FilterJoin::Or || group.join == FilterJoin::NotOr;
+    const bool negate = group.join == FilterJoin::NotAnd || group.join == FilterJoin::NotOr;
+    std::vector<char> pass(rows.size(), groupIsEmpty(group) || !any);
+    if (groupIsEmpty(group))
+        return pass;
+    const auto combine = [&](const std::vector<char> &part) {
+        for (size_t i = 0; i < pass.size(); ++i)
+            pass[i] = any ? (pass[i] || part[i]) : (pass[i] && part[i]);
+    };
+    for (const FilterCondition &condition : group.conditions)
+        combine(evaluateCondition(source, condition, rows));
+    for (const FilterGroup &child : group.groups) {
+        if (!groupIsEmpty(child))
+            combine(evaluateGroup(source, child, rows));
+    }
+    if (negate) {
+        for (char &p : pass)
+            p = !p;
+    }
+    return pass;
+}
+
+QString operatorWords(FilterOperator op)
+{
+    switch (op) {
+    case FilterOperator::Equal:
+        return u"é igual a"_s;
+    case FilterOperator::NotEqual:
+        return u"é diferente de"_s;
+    case FilterOperator::Less:
+        return u"é menor que"_s;
+    case FilterOperator::LessOrEqual:
+        return u"é menor ou igual a"_s;
+    case FilterOperator::Greater:
+        return u"é maior que"_s;
+    case FilterOperator::GreaterOrEqual:
+        return u"é maior ou igual a"_s;
+    case FilterOperator::Like:
+    case FilterOperator::Contains:
+        return u"contém"_s;
+    case FilterOperator::NotLike:
+    case FilterOperator::NotContains:
+        return u"não contém"_s;
+    case FilterOperator::Blank:
+        return u"está em branco"_s;
+    case FilterOperator::NotBlank:
+        return u"não está em branco"_s;
+    case FilterOperator::Between:
+        return u"situa-se entre"_s;
+    }
+    return {};
+}
+
+QString valueWords(const QVariant &value, ColumnType type)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(u"dd-MM-yyyy");
+    case QMetaType::QTime:
+        return value.toTime().toString(u"HH:mm:ss");
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(u"dd-MM-yyyy HH:mm:ss");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formatReal(value.toDouble(), 15);
+    case QMetaType::Bool:
+        return value.toBool() ? u"Sim"_s : u"Não"_s;
+    default:
+        break;
+    }
+    if (isText(type) || value.typeId() == QMetaType::QString)
+        return u'\'' + value.toString() + u'\'';
+    return value.toString();
+}
+
+QString describeGroup(const DataSource &source, const FilterGroup &group)
+{
+    QStringList parts;
+    for (const FilterCondition &c : group.conditions) {
+        const bool known = c.field >= 0 && c.field < source.columnCount();
+        const SourceColumn column = known ? source.column(c.field) : SourceColumn {u"?"_s};
+        QString words = column.name + u' ' + operatorWords(c.op);
+        if (takesValue(c.op))
+            words += u' ' + valueWords(c.value, column.type);
+        if (c.op == FilterOperator::Between)
+            words += u" e "_s + valueWords(c.value2, column.type);
+        parts.append(words);
+    }
+    for (const FilterGroup &child : group.groups) {
+        if (!groupIsEmpty(child))
+            parts.append(describeGroup(source, child));
+    }
+    const bool any = group.join == FilterJoin::Or || group.join == FilterJoin::NotOr;
+    QString text = parts.join(any ? u" OU "_s : u" E "_s);
+    if (parts.size() > 1)
+        text = u'(' + text + u')';
+    if (group.join == FilterJoin::NotAnd || group.join == FilterJoin::NotOr)
+        text = u"NEGAÇÃO "_s + (parts.size() > 1 ? text : u'(' + text + u')');
+    return text;
+}
+
+} // namespace
+
+bool Filter::isEmpty() const
+{
+    return groupIsEmpty(root);
+}
+
+QString Filter::check(const DataSource &source) const
+{
+    return checkGroup(source, root);
+}
+
+QString Filter::describe(const DataSource &source) const
+{
+    return isEmpty() ? u"<Sem filtro>"_s : describeGroup(source, root);
+}
+
+std::vector<int> filteredRows(const DataSource &source, const Filter &filter, const std::vector<int> &rows)
+{
+    if (filter.isEmpty())
+        return rows;
+    if (!filter.check(source).isEmpty())
+        return {};
+    const std::vector<char> pass = evaluateGroup(source, filter.root, rows);
+    std::vector<int> result;
+    result.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (pass[i])
+            result.push_back(rows[i]);
+    }
+    return result;
+}
+
+} // namespace grid

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "grid/core/DataSource.h"
+
+#include <span>
+#include <vector>
+
+namespace grid {
+
+enum class SummaryKind : quint8 { Sum, Min, Max, Count, Average };
+
+struct SummaryItem
+{
+    int field = -1;
+    SummaryKind kind = SummaryKind::Count;
+};
+
+// A total over a set of rows. Sums, minima and maxima of integer, boolean, date and time
+// columns are exact integers in the column's own terms (unscaled for scaled numbers, julian
+// days, milliseconds); floating sums and every average are doubles in the shown unit. No
+// value to total (no rows, or only NULLs) gives a null total, except Count, which is 0. The
+// Min and Max of a text column are the row that holds that text, in `integer`.
+struct SummaryValue
+{
+    bool isNull = true;
+    bool isInteger = false;
+    qint64 integer = 0;
+    double real = 0;
+    qint64 count = 0; // the non-NULL values it was made of
+};
+
+// The summaries the source's column allows: Count everywhere except binary blobs, Min and Max
+// where values have an order (not on blobs), Sum and Average on numbers only.
+bool summaryAllowed(const SourceColumn &column, SummaryKind kind);
+
+class Summaries
+{
+public:
+    std::vector<SummaryItem> items;
+
+    // One value per item, over the rows; an item the column does not allow stays null.
+    std::vector<SummaryValue> compute(const DataSource &source, std::span<const int> rows) const;
+    // The value as the footer shows it, in the column's pt_PT conventions; empty when null.
+    static QString text(const SummaryValue &value, const SummaryItem &item, const DataSource &source);
+};
+
+} // namespace grid
