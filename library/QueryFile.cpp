@@ -177,13 +177,20 @@ void writeQueryFile(const QString &fileName, const QueryFileContents &contents)
     qToLittleEndian<qint64>(contents.layout.size(), header.data() + LayoutSizeOffset);
     qToLittleEndian<qint32>(WrittenVersion, header.data() + VersionOffset);
 
-    // QSaveFile remembers a failed write and then discards the temporary file on commit().
+    // A write that stops short (a full disk) reports no error of its own: writing on from where
+    // it stopped makes the system give its reason, and the target is then left as it was.
+    const QByteArray bytes = header + sql + contents.layout;
     QSaveFile file(fileName);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(header);
-        file.write(sql);
-        file.write(contents.layout);
-        if (file.commit())
+        qint64 written = 0;
+        while (written < bytes.size()) {
+            const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+            if (count <= 0)
+                break;
+            written += count;
+        }
+        // Without commit() the temporary file goes with `file`.
+        if (written == bytes.size() && file.commit())
             return;
     }
     fail(Kind::CannotWrite, fileName, u"Não foi possível guardar a consulta no ficheiro \"%1\": %2."_s,

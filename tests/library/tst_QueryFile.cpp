@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -347,6 +349,36 @@ private slots:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(listing(), before);
         QCOMPARE(readBytes(dir.filePath(u"só leitura/Consulta.vlq"_s)), earlier);
+    }
+
+    // A full disk stops a write short without an error of its own; the earlier query must stay.
+    // Needs a small file system of its own, which only the super-user can mount.
+    void fullDiskLeavesTheEarlierQuery()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only the super-user can mount the small file system this needs");
+        QTemporaryDir dir;
+        if (QProcess::execute(u"mount"_s,
+                              {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=8k"_s, u"tmpfs"_s, dir.path()})
+            != 0)
+            QSKIP("no small file system could be mounted");
+        const auto unmount = qScopeGuard([&dir] { QProcess::execute(u"umount"_s, {dir.path()}); });
+
+        const QString fileName = dir.filePath(u"Consulta.vlq"_s);
+        const QueryFileContents earlier {u"Antiga"_s, u"SELECT 1"_s, LineBreak::CrLf, QByteArray("l")};
+        library::writeQueryFile(fileName, earlier);
+        try {
+            library::writeQueryFile(fileName,
+                                    {u"Nova"_s, u"SELECT 2"_s, LineBreak::CrLf, QByteArray(65536, 'l')});
+            QFAIL("the write did not fail");
+        } catch (const QueryFileError &error) {
+            QCOMPARE(error.kind(), QueryFileError::Kind::CannotWrite);
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(fileName)),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(library::readQueryFile(fileName), earlier);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList {u"Consulta.vlq"_s});
     }
 };
 
