@@ -112,10 +112,14 @@ QueryFileContents readQueryFile(const QString &fileName)
         fail(Kind::CannotRead, fileName, u"Não foi possível abrir o ficheiro de consulta \"%1\": %2."_s,
              file.errorString());
 
+    const auto checkReadError = [&file, &fileName] {
+        if (file.error() != QFileDevice::NoError)
+            fail(Kind::CannotRead, fileName, u"Não foi possível ler o ficheiro de consulta \"%1\": %2."_s,
+                 file.errorString());
+    };
+
     const QByteArray header = file.read(HeaderSize);
-    if (file.error() != QFileDevice::NoError)
-        fail(Kind::CannotRead, fileName, u"Não foi possível ler o ficheiro de consulta \"%1\": %2."_s,
-             file.errorString());
+    checkReadError();
     if (header.size() < HeaderSize)
         fail(
             Kind::Damaged, fileName,
@@ -148,9 +152,7 @@ QueryFileContents readQueryFile(const QString &fileName)
 
     const QByteArray sql = file.read(sqlSize);
     const QByteArray layout = file.read(layoutSize);
-    if (file.error() != QFileDevice::NoError)
-        fail(Kind::CannotRead, fileName, u"Não foi possível ler o ficheiro de consulta \"%1\": %2."_s,
-             file.errorString());
+    checkReadError();
     // The file may have shrunk since its size was taken.
     if (sql.size() != sqlSize || layout.size() != layoutSize)
         failIncomplete(fileName, sqlSize, layoutSize, sql.size() + layout.size());

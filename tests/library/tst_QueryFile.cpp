@@ -285,16 +285,24 @@ private slots:
         }
     }
 
-    void missingFileNamesTheFile()
+    void unopenableFileNamesTheFile_data()
     {
-        const QString fileName = path(u"Não existe.vlq"_s);
+        QTest::addColumn<QString>("name");
+        QTest::newRow("file that does not exist") << u"Não existe.vlq"_s;
+        QTest::newRow("a folder") << u"Pasta.vlq"_s;
+    }
+    void unopenableFileNamesTheFile()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"Pasta.vlq"_s));
+        const QString fileName = dir.filePath(name);
         try {
             library::readQueryFile(fileName);
-            QFAIL("a missing file was read");
+            QFAIL("the file was read");
         } catch (const QueryFileError &error) {
             QCOMPARE(error.kind(), QueryFileError::Kind::CannotRead);
-            QVERIFY2(error.message().startsWith(u"Não foi possível abrir o ficheiro de consulta \""_s
-                                                + QDir::toNativeSeparators(fileName) + u"\": "_s),
+            QVERIFY2(error.message().contains(u'"' + QDir::toNativeSeparators(fileName) + u"\": "_s),
                      qPrintable(error.message()));
         }
     }
