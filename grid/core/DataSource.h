@@ -19,6 +19,24 @@ enum class ColumnType : quint8 {
     Boolean, // int64() 0 or 1
 };
 
+inline bool isTextColumn(ColumnType type)
+{
+    return type == ColumnType::Text || type == ColumnType::TextBlob;
+}
+
+inline bool isNumericColumn(ColumnType type)
+{
+    return type == ColumnType::Integer || type == ColumnType::Float;
+}
+
+inline constexpr qint64 MillisecondsPerDay = 86400000;
+
+// A date and time as one ordered number, for sorting, filtering and totals.
+inline qint64 timestampKey(const QDate &date, const QTime &time)
+{
+    return date.toJulianDay() * MillisecondsPerDay + time.msecsSinceStartOfDay();
+}
+
 struct SourceColumn
 {
     QString name;

@@ -16,13 +16,6 @@ namespace grid {
 
 namespace {
 
-constexpr qint64 MillisecondsPerDay = 86400000;
-
-bool isText(ColumnType type)
-{
-    return type == ColumnType::Text || type == ColumnType::TextBlob;
-}
-
 bool isTextOperator(FilterOperator op)
 {
     return op == FilterOperator::Like || op == FilterOperator::NotLike || op == FilterOperator::Contains
@@ -127,8 +120,7 @@ std::optional<long double> numericOperand(const QVariant &value, const SourceCol
         }
         if (!stamp.isValid())
             return std::nullopt;
-        return (long double)(stamp.date().toJulianDay() * MillisecondsPerDay
-                             + stamp.time().msecsSinceStartOfDay());
+        return (long double)timestampKey(stamp.date(), stamp.time());
     }
     case ColumnType::Text:
     case ColumnType::TextBlob:
@@ -147,7 +139,7 @@ QString checkCondition(const DataSource &source, const FilterCondition &conditio
         return {};
     if (column.type == ColumnType::BinaryBlob)
         return u"A coluna %1 só pode ser filtrada por estar ou não em branco."_s.arg(column.name);
-    if (isText(column.type) || isTextOperator(condition.op))
+    if (isTextColumn(column.type) || isTextOperator(condition.op))
         return {};
     const QString invalid = u"Valor inválido"_s + u": "_s + column.name;
     if (!numericOperand(condition.value, column))
@@ -265,8 +257,7 @@ long double cellNumber(const DataSource &source, int row, int col, ColumnType ty
     case ColumnType::Time:
         return source.time(row, col).msecsSinceStartOfDay();
     case ColumnType::Timestamp:
-        return (long double)(source.date(row, col).toJulianDay() * MillisecondsPerDay
-                             + source.time(row, col).msecsSinceStartOfDay());
+        return (long double)timestampKey(source.date(row, col), source.time(row, col));
     default:
         return (long double)source.int64(row, col);
     }
@@ -305,20 +296,20 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
     if (condition.op == FilterOperator::Blank || condition.op == FilterOperator::NotBlank) {
         const bool wantBlank = condition.op == FilterOperator::Blank;
         for (size_t i = 0; i < rows.size(); ++i) {
-            const bool blank
-                = source.isNull(rows[i], col) || (isText(column.type) && source.text(rows[i], col).isEmpty());
+            const bool blank = source.isNull(rows[i], col)
+                || (isTextColumn(column.type) && source.text(rows[i], col).isEmpty());
             pass[i] = blank == wantBlank;
         }
         return pass;
     }
-    if (isText(column.type) || isTextOperator(condition.op)) {
+    if (isTextColumn(column.type) || isTextOperator(condition.op)) {
         const TextTest test(condition);
         QHash<QString, bool> seen;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (source.isNull(rows[i], col))
                 continue;
             const QString text
-                = isText(column.type) ? source.text(rows[i], col) : formatCell(source, rows[i], col);
+                = isTextColumn(column.type) ? source.text(rows[i], col) : formatCell(source, rows[i], col);
             auto it = seen.constFind(text);
             if (it == seen.constEnd())
                 it = seen.insert(text, test(text));
@@ -409,7 +400,7 @@ QString valueWords(const QVariant &value, ColumnType type)
     default:
         break;
     }
-    if (isText(type) || value.typeId() == QMetaType::QString)
+    if (isTextColumn(type) || value.typeId() == QMetaType::QString)
         return u'\'' + value.toString() + u'\'';
     return value.toString();
 }

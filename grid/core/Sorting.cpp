@@ -30,8 +30,6 @@ qint64 orderedBits(double value)
     return qint64(ordered ^ (quint64(1) << 63));
 }
 
-constexpr qint64 MillisecondsPerDay = 86400000;
-
 // Texts become their rank among the distinct texts of the column in collation order: the
 // collation's sort key is made once per distinct text, not once per comparison.
 void rankTexts(const DataSource &source, int col, RowKeys &keys)
@@ -112,8 +110,7 @@ RowKeys keysOf(const DataSource &source, const SortKey &key)
             value = source.time(row, col).msecsSinceStartOfDay();
             break;
         case ColumnType::Timestamp:
-            value = source.date(row, col).toJulianDay() * MillisecondsPerDay
-                + source.time(row, col).msecsSinceStartOfDay();
+            value = timestampKey(source.date(row, col), source.time(row, col));
             break;
         case ColumnType::Text:
         case ColumnType::TextBlob:

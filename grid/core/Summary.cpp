@@ -14,18 +14,6 @@ namespace grid {
 
 namespace {
 
-constexpr qint64 MillisecondsPerDay = 86400000;
-
-bool isNumber(ColumnType type)
-{
-    return type == ColumnType::Integer || type == ColumnType::Float;
-}
-
-bool isText(ColumnType type)
-{
-    return type == ColumnType::Text || type == ColumnType::TextBlob;
-}
-
 qint64 cellInteger(const DataSource &source, int row, int col, ColumnType type)
 {
     switch (type) {
@@ -34,8 +22,7 @@ qint64 cellInteger(const DataSource &source, int row, int col, ColumnType type)
     case ColumnType::Time:
         return source.time(row, col).msecsSinceStartOfDay();
     case ColumnType::Timestamp:
-        return source.date(row, col).toJulianDay() * MillisecondsPerDay
-            + source.time(row, col).msecsSinceStartOfDay();
+        return timestampKey(source.date(row, col), source.time(row, col));
     default:
         return source.int64(row, col);
     }
@@ -57,7 +44,7 @@ SummaryValue summarise(const DataSource &source, std::span<const int> rows, cons
         value.integer = value.count;
         return value;
     }
-    if (isText(type)) {
+    if (isTextColumn(type)) {
         // Texts have no number to total: the least and greatest by the pt_PT collation are
         // shown, and kept as the row that holds them.
         QCollator collator(QLocale(QLocale::Portuguese, QLocale::Portugal));
@@ -132,7 +119,7 @@ bool summaryAllowed(const SourceColumn &column, SummaryKind kind)
         return column.type != ColumnType::BinaryBlob && column.type != ColumnType::TextBlob;
     case SummaryKind::Sum:
     case SummaryKind::Average:
-        return isNumber(column.type);
+        return isNumericColumn(column.type);
     }
     return false;
 }
@@ -158,7 +145,7 @@ QString Summaries::text(const SummaryValue &value, const SummaryItem &item, cons
     const SourceColumn column = source.column(item.field);
     if (item.kind == SummaryKind::Count)
         return QString::number(value.count);
-    if (isText(column.type))
+    if (isTextColumn(column.type))
         return source.text(int(value.integer), item.field);
     if (!value.isInteger)
         return formatReal(value.real, column.precision);
