@@ -8,6 +8,7 @@
 // Each phase runs in a child process of its own, so that its peak resident size (VmHWM) is
 // its own. --fill creates table DOC_LINHAS with that many rows of mixed columns first.
 
+#include "ProcessMemory.h"
 #include "base/Cp1252.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -46,18 +47,6 @@ struct Result
     qint64 peakKiB = 0; // VmHWM at the end of the phase
     qint64 baseKiB = 0; // VmHWM once attached, before the fetch
 };
-
-qint64 statusKiB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
 
 QByteArray parameterBlock(const Options &options)
 {

@@ -8,6 +8,7 @@
 // written as CSV. DATABASE defaults to /tmp/big.fdb (scripts/make-demo-db /tmp/big.fdb
 // --lines 1000000). --png saves the view as painted after the sorts, to look at.
 
+#include "ProcessMemory.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/Transaction.h"
@@ -58,18 +59,6 @@ Options parse(const QStringList &arguments)
             options.database = a;
     }
     return options;
-}
-
-qint64 statusKiB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
 }
 
 double seconds(QElapsedTimer &timer)
