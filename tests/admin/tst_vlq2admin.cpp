@@ -1,5 +1,6 @@
 #include "auth/cripto.h"
 #include "base/Cp1252.h"
+#include "support/Files.h"
 
 #include <QFile>
 #include <QProcess>
@@ -18,13 +19,6 @@ struct Run
     QString out;
     QString err;
 };
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
 
 // The tool runs from a copy in a folder of its own, so that the settings beside it are the
 // test's own; the per-user settings folder is the test's too, and the machine-wide file is
@@ -107,10 +101,10 @@ private slots:
         QFETCH(bool, keyOption);
         const Tool tool;
         if (!portableIni.isNull())
-            writeFile(tool.folder() + u"/vlq2.ini"_s, portableIni);
+            QVERIFY(testsupport::writeFile(tool.folder() + u"/vlq2.ini"_s, portableIni));
         else
-            writeFile(tool.folder() + u"/home/VLQ2/vlq2.conf"_s,
-                      "[VLQ2\\Preferences]\nConfigKey=" + ShippedKeyHex + "\n");
+            QVERIFY(testsupport::writeFile(tool.folder() + u"/home/VLQ2/vlq2.conf"_s,
+                                           "[VLQ2\\Preferences]\nConfigKey=" + ShippedKeyHex + "\n"));
         QStringList key;
         if (keyOption)
             key << u"--key"_s << QString::fromLatin1(ShippedKeyHex);
@@ -164,7 +158,7 @@ private slots:
         QFETCH(QString, message);
         const Tool tool;
         // A portable file without a key, so that no other settings on the machine are read.
-        writeFile(tool.folder() + u"/vlq2.ini"_s, "[VLQ2]\r\nLastUser=ADMIN\r\n");
+        QVERIFY(testsupport::writeFile(tool.folder() + u"/vlq2.ini"_s, "[VLQ2]\r\nLastUser=ADMIN\r\n"));
         const Run run = tool.run(arguments);
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(run.out, QString());

@@ -1,4 +1,5 @@
 #include "base/IniFile.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,24 +8,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
 
 class tst_IniFile : public QObject
 {
@@ -91,7 +74,7 @@ private slots:
         QFETCH(QString, expected);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"vlq2.ini"_s);
-        QVERIFY(writeAll(path, content));
+        QVERIFY(testsupport::writeFile(path, content));
         const vlq2::IniFile ini(path);
         const std::optional<QString> value = ini.value(section, name);
         QCOMPARE(value.has_value(), found);
@@ -131,7 +114,7 @@ private slots:
         QFETCH(int, expected);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"a.ini"_s);
-        QVERIFY(writeAll(path, "[frmMain]\r\nTop=" + text + "\r\n"));
+        QVERIFY(testsupport::writeFile(path, "[frmMain]\r\nTop=" + text + "\r\n"));
         QCOMPARE(vlq2::IniFile(path).readInteger(u"FRMMAIN"_s, u"top"_s, -1), expected);
     }
 
@@ -205,11 +188,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"vlq2.ini"_s);
         if (exists)
-            QVERIFY(writeAll(path, before));
+            QVERIFY(testsupport::writeFile(path, before));
         vlq2::IniFile ini(path);
         QVERIFY(ini.setValue(section, name, value));
         QVERIFY(ini.save());
-        QCOMPARE(readAll(path), after);
+        QCOMPARE(testsupport::readFile(path), after);
         QCOMPARE(vlq2::IniFile(path).readString(section, name, u"missing"_s), value);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {u"vlq2.ini"_s});
     }
@@ -236,11 +219,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"vlq2.ini"_s);
         const QByteArray before = "[VLQ2]\r\nLastUser=ANA\r\n";
-        QVERIFY(writeAll(path, before));
+        QVERIFY(testsupport::writeFile(path, before));
         vlq2::IniFile ini(path);
         QVERIFY(!ini.setValue(u"VLQ2"_s, u"LastUser"_s, value));
         QVERIFY(ini.save());
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(testsupport::readFile(path), before);
     }
 
     void blockedSaveChangesNothing_data()
@@ -260,13 +243,13 @@ private slots:
         if (blockerIsFolder)
             QVERIFY(QDir(dir.path()).mkdir(blocker));
         else
-            QVERIFY(writeAll(dir.filePath(blocker), "kept"));
+            QVERIFY(testsupport::writeFile(dir.filePath(blocker), "kept"));
         vlq2::IniFile ini(dir.filePath(path));
         QVERIFY(ini.setValue(u"VLQ2"_s, u"LastUser"_s, u"RUI"_s));
         QVERIFY(!ini.save());
         QCOMPARE(QFileInfo(dir.filePath(blocker)).isDir(), blockerIsFolder);
         if (!blockerIsFolder)
-            QCOMPARE(readAll(dir.filePath(blocker)), QByteArray("kept"));
+            QCOMPARE(testsupport::readFile(dir.filePath(blocker)), QByteArray("kept"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {blocker});
     }
 };

@@ -1,4 +1,5 @@
 #include "base/unVLQ2Tools.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,22 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 // A null content leaves the file out.
 void writeIfGiven(const QString &path, const QByteArray &content)
 {
     if (content.isNull())
         return;
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
+    QVERIFY(testsupport::writeFile(path, content));
 }
 
 // The three stores in one temporary folder: "program/vlq2.ini", "home/vlq2.conf" and
@@ -179,15 +170,15 @@ private slots:
         QCOMPARE(ReadConfigString(QString(), u"LastUser"_s, QString()), u"JOSÉ"_s);
         QCOMPARE(ReadConfigInteger(QString(), u"LastFirma"_s, 0), 42);
         QCOMPARE(ReadConfigInteger(u"\\Preferences"_s, u"ShowLastUser"_s, 1), 0);
-        QCOMPARE(readAll(stores.system()), systemBefore);
+        QCOMPARE(testsupport::readFile(stores.system()), systemBefore);
         if (portable) {
-            QCOMPARE(readAll(stores.portable()),
+            QCOMPARE(testsupport::readFile(stores.portable()),
                      QByteArray("[VLQ2]\r\nLastUser=JOS\xc9\r\nLastFirma=42\r\n[VLQ2\\Preferences]\r\n"
                                 "ShowLastUser=0\r\n"));
             QVERIFY(!QFile::exists(stores.user()));
         } else {
             QCOMPARE(
-                readAll(stores.user()),
+                testsupport::readFile(stores.user()),
                 QByteArray("[VLQ2]\nLastUser=JOS\xc9\nLastFirma=42\n[VLQ2\\Preferences]\nShowLastUser=0\n"));
         }
     }
@@ -224,7 +215,7 @@ private slots:
         QVERIFY(!UseIniFile());
         QCOMPARE(ReadConfigString(QString(), u"LastUser"_s, u"none"_s), u"none"_s);
         WriteConfigString(QString(), u"LastUser"_s, u"X"_s);
-        QCOMPARE(readAll(u"vlq2.ini"_s), QByteArray("[VLQ2]\r\nLastUser=HERE\r\n"));
+        QCOMPARE(testsupport::readFile(u"vlq2.ini"_s), QByteArray("[VLQ2]\r\nLastUser=HERE\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList {u"vlq2.ini"_s});
         QVERIFY(QDir::setCurrent(previous));

@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "workspace/unMain.h"
 
 #include "base/IniFile.h"
@@ -13,19 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum class Closing { Normal, Maximized, Minimized };
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 } // namespace
 
@@ -71,7 +59,7 @@ private Q_SLOTS:
 
         const QByteArray before
             = "; kept\r\n[frmMain]\r\nWindowsState=0\r\nTop=11\r\nLeft=12\r\nWidth=613\r\nHeight=414\r\n";
-        writeFile(m_stateFile, before);
+        QVERIFY(testsupport::writeFile(m_stateFile, before));
         {
             TfrmMain main;
             QCOMPARE(main.pos(), QPoint(12, 11));
@@ -94,11 +82,11 @@ private Q_SLOTS:
         }
 
         if (closing == Closing::Minimized) {
-            QCOMPARE(fileBytes(m_stateFile), before);
+            QCOMPARE(testsupport::readFile(m_stateFile), before);
             return;
         }
         QCOMPARE(stored(u"WindowsState"_s), windowsState);
-        QVERIFY(fileBytes(m_stateFile).startsWith("; kept"));
+        QVERIFY(testsupport::readFile(m_stateFile).startsWith("; kept"));
 
         TfrmMain next;
         if (closing == Closing::Maximized) {
@@ -116,7 +104,7 @@ private Q_SLOTS:
 
     void missingValuesKeepTheDesign()
     {
-        writeFile(m_stateFile, "[FRMMAIN]\r\nwidth=900\r\nTop=x\r\n");
+        QVERIFY(testsupport::writeFile(m_stateFile, "[FRMMAIN]\r\nwidth=900\r\nTop=x\r\n"));
         TfrmMain main;
         QCOMPARE(main.size(), QSize(900, 552));
         QCOMPARE(main.y(), 0);
@@ -147,10 +135,10 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         QDir(folder.path()).mkpath(u"bin"_s);
         const QString programFile = folder.filePath(u"bin/"_s + program);
-        writeFile(programFile, "#!/bin/sh\n");
+        QVERIFY(testsupport::writeFile(programFile, "#!/bin/sh\n"));
         const QString name = QFileInfo(programFile).completeBaseName() + u".ini"_s;
         if (fileExists)
-            writeFile(folder.filePath(u"bin/"_s + name), "[frmMain]\r\n");
+            QVERIFY(testsupport::writeFile(folder.filePath(u"bin/"_s + name), "[frmMain]\r\n"));
         const QString binFolder = folder.filePath(u"bin"_s);
         if (!writable) {
             QFile::setPermissions(binFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
