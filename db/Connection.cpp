@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace db {
@@ -21,8 +22,9 @@ namespace db {
 namespace detail {
 
 namespace {
-int callDepth = 0;
-}
+// Per thread: work running on a worker thread has calls of its own.
+thread_local int callDepth = 0;
+} // namespace
 
 CallScope::CallScope()
     : m_outermost(callDepth == 0)
@@ -52,6 +54,10 @@ struct Connection::Private
     QList<Transaction *> transactions;
     QList<Dataset *> datasets;
     bool handlingLoss = false;
+    // Held while a cancel is being asked, so that a call leaving its cancellable part waits
+    // for the request to be done with: no cancel lands on the calls after it.
+    std::mutex cancelMutex;
+    int cancellable = 0;
 
     QByteArray parameterBlock() const;
     void attach(fb::AttachmentHandle &handle) const;
@@ -373,6 +379,42 @@ void Connection::restore()
 void *Connection::handle()
 {
     return d->attachment.ptr();
+}
+
+bool Connection::cancelOperation()
+{
+    const std::lock_guard lock(d->cancelMutex);
+    if (d->cancellable == 0 || !isOpen())
+        return false;
+    fb::Status status;
+    fb_cancel_operation(status, d->attachment.ptr(), fb_cancel_raise);
+    // Between two calls of the work (the client saw nothing running) there is nothing to stop.
+    if (status.failed() && status.error("fb_cancel_operation").codes().contains(isc_nothing_to_cancel))
+        return false;
+    status.check("fb_cancel_operation");
+    return true;
+}
+
+void Connection::beginCancellable()
+{
+    const std::lock_guard lock(d->cancelMutex);
+    ++d->cancellable;
+}
+
+void Connection::endCancellable()
+{
+    const std::lock_guard lock(d->cancelMutex);
+    --d->cancellable;
+}
+
+Connection::HeldErrors::HeldErrors()
+{
+    ++detail::callDepth;
+}
+
+Connection::HeldErrors::~HeldErrors()
+{
+    --detail::callDepth;
 }
 
 void Connection::attachTransaction(Transaction *transaction)

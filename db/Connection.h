@@ -83,6 +83,30 @@ public:
     // A pointer to the fbclient database handle (isc_db_handle *), for the layer's own classes.
     void *handle();
 
+    // Asks the server to stop the call that another thread is making on this attachment, when
+    // that call is one the layer lets be cancelled (preparing, executing and fetching a
+    // dataset's statement); the call then fails with ErrorKind::Cancelled. Safe from any thread.
+    // False when no such call was under way. A failure to ask throws DatabaseError, without
+    // the lost-connection handling and the error handler: those belong to the thread that owns
+    // the attachment.
+    bool cancelOperation();
+    // The layer's own classes mark the calls that cancelOperation() may stop; a cancel never
+    // reaches a call outside them (closing a cursor, ending a transaction).
+    void beginCancellable();
+    void endCancellable();
+
+    // While one lives on a thread, the database errors of that thread's calls leave the layer
+    // as they are, without the lost-connection handling and the error handler: work done away
+    // from the interface thread hands its error to raise() there, once it has ended.
+    class HeldErrors
+    {
+    public:
+        HeldErrors();
+        ~HeldErrors();
+        HeldErrors(const HeldErrors &) = delete;
+        HeldErrors &operator=(const HeldErrors &) = delete;
+    };
+
     // Attach/detach bookkeeping, called by Transaction and Dataset.
     void attachTransaction(Transaction *transaction);
     void detachTransaction(Transaction *transaction);

@@ -1,5 +1,7 @@
 #include "db/DatabaseError.h"
 
+#include <ibase.h>
+
 namespace db {
 
 DatabaseError::DatabaseError(const QString &message, ErrorKind kind, int sqlCode, long gdsCode,
@@ -12,5 +14,11 @@ DatabaseError::DatabaseError(const QString &message, ErrorKind kind, int sqlCode
     , m_call(call)
     , m_codes(codes)
 { }
+
+DatabaseError DatabaseError::cancelled(const QString &call)
+{
+    return DatabaseError(QStringLiteral("A operação foi cancelada."), ErrorKind::Cancelled, 0, isc_cancelled,
+                         call, {isc_cancelled});
+}
 
 } // namespace db

@@ -7,7 +7,9 @@
 
 namespace db {
 
-// Kinds of database error, in the order the error handler reports them.
+// Kinds of database error, in the order the error handler reports them. Cancelled comes
+// last: a call stopped on request (Connection::cancelOperation) is neither a server fault nor
+// a lost connection.
 enum class ErrorKind {
     NoError,
     Exception,
@@ -16,7 +18,8 @@ enum class ErrorKind {
     Security,
     Check,
     UniqueViolation,
-    Other
+    Other,
+    Cancelled
 };
 
 // A failed fbclient call: the server's own message (all lines of the status vector joined
@@ -26,6 +29,9 @@ class DatabaseError : public std::runtime_error
 public:
     DatabaseError(const QString &message, ErrorKind kind, int sqlCode, long gdsCode, const QString &call,
                   const QList<long> &codes = {});
+    // Work stopped on the user's request before the server was asked to stop it: it reads as
+    // the server's own cancel does.
+    static DatabaseError cancelled(const QString &call);
 
     const QString &message() const { return m_message; }
     ErrorKind kind() const { return m_kind; }

@@ -55,6 +55,10 @@ struct Dataset::Private
 
     std::unique_ptr<detail::RowStore> rows;
     bool active = false;
+    bool incomplete = false;
+    // Rows fetched by fetchRows() and not yet shown by open().
+    std::unique_ptr<detail::RowStore> fetched;
+    bool fetchedIncomplete = false;
     std::vector<int> visible; // store rows that pass the filter, when filtering
     QString filterText;
     std::unique_ptr<detail::FilterExpression> filter;
@@ -441,22 +445,62 @@ void Dataset::setMasterSource(Dataset *master)
     d->master = master;
 }
 
+namespace {
+
+constexpr int ProgressEveryRows = 256;
+
+} // namespace
+
+void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *stop)
+{
+    d->fetched.reset();
+    const auto stopped = [stop] {
+        return stop && stop->load(std::memory_order_relaxed);
+    };
+    guarded(d->connection, [&] {
+        prepare();
+        d->transaction->start();
+        d->applyMaster();
+        // The server is asked to stop only while it works towards the first row. Once rows
+        // flow, the stop flag ends the fetch between two of them: a cancel sent to a server
+        // between two batches of rows could arrive when it has nothing running and leave it
+        // deaf to the cancels of later statements.
+        detail::CancellableScope cancellable(d->connection);
+        if (stopped())
+            throw DatabaseError::cancelled(QStringLiteral("isc_dsql_execute"));
+        d->statement->execute(d->paramValues);
+        auto rows = std::make_unique<detail::RowStore>(d->statement->output().get());
+        XSQLDA *fetched = d->statement->output().get();
+        bool incomplete = false;
+        for (;;) {
+            if (stopped()) {
+                incomplete = true;
+                break;
+            }
+            if (!d->statement->fetch())
+                break;
+            cancellable.end();
+            rows->appendFetched(fetched);
+            if (progress && rows->rowCount() % ProgressEveryRows == 0)
+                progress(rows->rowCount());
+        }
+        cancellable.end();
+        d->statement->closeCursor();
+        if (progress)
+            progress(rows->rowCount());
+        d->fetched = std::move(rows);
+        d->fetchedIncomplete = incomplete;
+    });
+}
+
 void Dataset::open()
 {
     if (d->active)
         return;
-    guarded(d->connection, [this] {
-        prepare();
-        d->transaction->start();
-        d->applyMaster();
-        d->statement->execute(d->paramValues);
-        auto rows = std::make_unique<detail::RowStore>(d->statement->output().get());
-        XSQLDA *fetched = d->statement->output().get();
-        while (d->statement->fetch())
-            rows->appendFetched(fetched);
-        d->statement->closeCursor();
-        d->rows = std::move(rows);
-    });
+    if (!d->fetched)
+        fetchRows();
+    d->rows = std::move(d->fetched);
+    d->incomplete = d->fetchedIncomplete;
     d->active = true;
     d->state = Private::State::Browse;
     d->rebuildView();
@@ -466,15 +510,22 @@ void Dataset::open()
 
 void Dataset::close()
 {
+    d->fetched.reset();
     if (!d->active)
         return;
     d->active = false;
+    d->incomplete = false;
     d->rows.reset();
     d->visible.clear();
     d->state = Private::State::Browse;
     d->current = -1;
     d->bof = d->eof = true;
     Q_EMIT afterClose();
+}
+
+bool Dataset::isIncomplete() const
+{
+    return d->active && d->incomplete;
 }
 
 bool Dataset::isActive() const

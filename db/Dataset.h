@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -126,6 +128,18 @@ public:
     void open(); // prepares when needed, starts the transaction when inactive, fetches all rows
     void close();
     bool isActive() const;
+
+    // The half of open() that talks to the server, for work done away from the dataset's own
+    // thread while nothing else uses the connection: prepares when needed, starts the
+    // transaction, executes and fetches the rows, keeping them aside; open() then shows them
+    // without asking the server again. It emits nothing. progress hears the rows fetched so far
+    // (every few hundred and at the end). Once *stop is set, the fetch ends between two rows;
+    // set before the execution, or with the execution cancelled (Connection::cancelOperation),
+    // it throws an ErrorKind::Cancelled error. A fetch cancelled after some rows keeps them.
+    using FetchProgress = std::function<void(int rows)>;
+    void fetchRows(const FetchProgress &progress = {}, const std::atomic_bool *stop = nullptr);
+    // The open rows stop short of the result: the fetch was stopped before its last row.
+    bool isIncomplete() const;
     bool isEmpty() const;
     // Runs a statement that returns no rows (DDL, insert, update, execute procedure).
     void execute();

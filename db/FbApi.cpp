@@ -39,6 +39,10 @@ template<typename Range> bool containsAny(const QList<long> &codes, const Range 
 
 ErrorKind kindOf(const QList<long> &codes)
 {
+    // A cancelled call may carry the codes of the work it stopped; it was asked for, and is
+    // never taken for a loss.
+    if (codes.contains(isc_cancelled))
+        return ErrorKind::Cancelled;
     if (containsAny(codes, LostConnectionCodes))
         return ErrorKind::LostConnection;
     for (const KindCodes &k : OtherKinds) {

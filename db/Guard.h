@@ -34,4 +34,28 @@ template<typename F> decltype(auto) guarded(Connection *connection, F &&call)
     }
 }
 
+// Marks the calls of its lifetime as ones that Connection::cancelOperation() may stop.
+class CancellableScope
+{
+public:
+    explicit CancellableScope(Connection *connection)
+        : m_connection(connection)
+    {
+        if (m_connection)
+            m_connection->beginCancellable();
+    }
+    ~CancellableScope() { end(); }
+    CancellableScope(const CancellableScope &) = delete;
+    CancellableScope &operator=(const CancellableScope &) = delete;
+    void end()
+    {
+        if (m_connection)
+            m_connection->endCancellable();
+        m_connection = nullptr;
+    }
+
+private:
+    Connection *m_connection;
+};
+
 } // namespace db::detail
