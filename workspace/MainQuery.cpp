@@ -4,6 +4,7 @@
 
 #include "ui/Abort.h"
 #include "ui/MessageBox.h"
+#include "workspace/QueryRunner.h"
 #include "workspace/SqlEditor.h"
 
 #include <QPlainTextEdit>
@@ -17,6 +18,14 @@ constexpr int ModalOk = 1;
 constexpr int ModalCancel = 2;
 
 const QString ContarRegistos = u"Contar Registos"_s;
+const QString Resultados = u"Resultados"_s;
+const QString QueryCancelled = u"A execução da consulta foi cancelada."_s;
+
+// Said beside every caption that counts or names a result whose fetch was stopped short.
+QString incompleteMark(const db::Dataset &dataset)
+{
+    return dataset.isIncomplete() ? u" (incompleto)"_s : QString();
+}
 
 } // namespace
 
@@ -38,20 +47,22 @@ void TfrmMain::acExecutarExecute()
         dbQuery.clearSql();
         dbQuery.clearFields();
         dbQuery.setSelectSql(mmSQL->text());
-        dbQuery.prepare();
+        prepareInBackground(this, dbQuery);
         if (dbQuery.paramCount() == 0 || executeParams() == ModalOk)
-            dbQuery.open();
+            openInBackground(this, dbQuery);
+        pgsMain->setTabText(pgsMain->indexOf(tabResults), Resultados + incompleteMark(dbQuery));
+        acContarRegistos->setText(ContarRegistos + incompleteMark(dbQuery));
         rebuildResultColumns();
         // An edited text may no longer fit the layout stored with the query.
         if (!mmSQL->isModified())
             applyStoredLayout();
-        setResultLevelCaption(QueryName + u' ' + ParamsText);
+        setResultLevelCaption(QueryName + u' ' + ParamsText + incompleteMark(dbQuery));
         PrintReportTitle = QueryName;
         PrintPageHeaderLeft = dbFirmas.isActive() ? dbFirmas.asText(u"NOME"_s) : QString();
         if (resultGroupingCount() > 0)
             expandAllGroups();
     } catch (const db::DatabaseError &error) {
-        mmError->setPlainText(error.message());
+        mmError->setPlainText(error.kind() == db::ErrorKind::Cancelled ? QueryCancelled : error.message());
         setMessagesVisible(true);
         ui::Abort();
     }
@@ -99,7 +110,8 @@ void TfrmMain::acLimparExecute()
 
 void TfrmMain::acContarRegistosExecute()
 {
-    acContarRegistos->setText(QString::number(resultRecordCount()) + u" registo(s)"_s);
+    acContarRegistos->setText(QString::number(resultRecordCount()) + u" registo(s)"_s
+                              + incompleteMark(dbQuery));
 }
 
 void TfrmMain::acResetGridExecute()
