@@ -1,10 +1,18 @@
-// bench_fetch DATABASE [--server] [--user U] [--password P] [--sql SQL] [--repeat N] [--fill ROWS]
+// bench_fetch DATABASE [--server] [--user U] [--password P] [--sql SQL] [--cancel-sql SQL] [--repeat N]
+//             [--fill ROWS]
 //
-// Fetches a large result three ways and prints rows per second and peak memory of each:
+// Fetches a large result several ways and prints rows per second and peak memory of each:
 //   raw      a plain fbclient loop that only fetches,
 //   text     the same loop converting every value to text,
-//   dataset  db::Dataset::open, which fetches every row into memory,
+//   dataset  db::Dataset::open, which fetches every row into memory on the calling thread,
+//   worker   the same fetch on a worker thread while this one waits in its event loop, as
+//            the main window runs it,
 //   window   the main window's execution (F9) of the statement up to the grid's first paint.
+// Then the time from "Cancelar" to a usable window (the execution has returned and the window
+// is back in its event loop), pressed once the progress window shows:
+//   cancel-exec   while the server executes --cancel-sql (by default a count of the cross join
+//                 of DOC_LINHAS with itself three times, which runs for hours),
+//   cancel-fetch  while the rows of --sql are being fetched.
 // Each phase runs in a child process of its own, so that its peak resident size (VmHWM) is
 // its own. --fill creates table DOC_LINHAS with that many rows of mixed columns first.
 
@@ -15,13 +23,19 @@
 #include "db/FbApi.h"
 #include "db/Transaction.h"
 #include "grid/GridView.h"
+#include "ui/Abort.h"
+#include "ui/ProgressDialog.h"
+#include "workspace/QueryRunner.h"
 #include "workspace/unMain.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -36,6 +50,8 @@ struct Options
     QString user = QStringLiteral("SYSDBA");
     QString password;
     QString sql = QStringLiteral("select * from DOC_LINHAS");
+    QString cancelSql = QStringLiteral("select count(*) from DOC_LINHAS a cross join DOC_LINHAS b cross join "
+                                       "DOC_LINHAS c cross join DOC_LINHAS d");
     int repeat = 3;
     int fill = 0;
 };
@@ -175,6 +191,62 @@ Result datasetLoop(const Options &options)
     return result;
 }
 
+Result workerLoop(const Options &options)
+{
+    Result result;
+    db::Connection connection;
+    connect(connection, options);
+    db::Transaction transaction(&connection);
+    db::Dataset dataset(&connection, &transaction);
+    dataset.setSelectSql(options.sql);
+    dataset.prepare();
+    result.baseKiB = statusKiB("VmHWM:");
+    QElapsedTimer timer;
+    timer.start();
+    openInBackground(nullptr, dataset);
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.rows = dataset.recordCount();
+    result.peakKiB = statusKiB("VmHWM:");
+    return result;
+}
+
+// F9, then "Cancelar" once the progress window shows (and, with waitForRows, once it counts
+// rows): the seconds from the press until the execution has returned to the event loop. The
+// rows are those the window shows afterwards.
+Result cancelLoop(const Options &options, const QString &sql, bool waitForRows)
+{
+    Result result;
+    TfrmMain main;
+    connect(main.dbConnection, options);
+    main.dbFirmas.open();
+    main.mmSQL->setText(sql);
+    result.baseKiB = statusKiB("VmHWM:");
+    QElapsedTimer pressed;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<ui::ProgressDialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            if (waitForRows && dialog->lRegistos->text() == QStringLiteral("Registos: 0"))
+                return;
+            poll.stop();
+            pressed.start();
+            dialog->btnCancelar->click();
+        }
+    });
+    poll.start(5);
+    try {
+        main.acExecutarExecute();
+    } catch (const ui::SilentAbort &) { }
+    if (!pressed.isValid())
+        return result;
+    result.seconds = pressed.nsecsElapsed() / 1e9;
+    result.rows = main.dbQuery.isActive() ? main.resultRecordCount() : 0;
+    result.peakKiB = statusKiB("VmHWM:");
+    return result;
+}
+
 // The whole pipeline a user waits for: F9 in the main window until the grid has painted.
 Result windowLoop(const Options &options)
 {
@@ -292,6 +364,8 @@ int main(int argc, char **argv)
             options.password = value, ++i;
         } else if (a == QLatin1StringView("--sql")) {
             options.sql = value, ++i;
+        } else if (a == QLatin1StringView("--cancel-sql")) {
+            options.cancelSql = value, ++i;
         } else if (a == QLatin1StringView("--repeat")) {
             options.repeat = std::max(1, value.toInt()), ++i;
         } else if (a == QLatin1StringView("--fill")) {
@@ -306,7 +380,7 @@ int main(int argc, char **argv)
     if (options.database.isEmpty()) {
         std::fprintf(stderr,
                      "uso: bench_fetch BASE_DE_DADOS [--server] [--user U] [--password P] [--sql SQL] "
-                     "[--repeat N] [--fill LINHAS]\n");
+                     "[--cancel-sql SQL] [--repeat N] [--fill LINHAS]\n");
         return 2;
     }
     if (server)
@@ -340,6 +414,7 @@ int main(int argc, char **argv)
     const Result raw = best("raw", [&] { return plainLoop(options, false); });
     const Result text = best("text", [&] { return plainLoop(options, true); });
     const Result dataset = best("dataset", [&] { return datasetLoop(options); });
+    const Result worker = best("worker", [&] { return workerLoop(options); });
     const Result window = best("window", [&] { return windowLoop(options); });
     if (raw.seconds > 0 && text.seconds > 0 && dataset.seconds > 0) {
         out << qSetRealNumberPrecision(2) << "dataset / raw  time ratio " << dataset.seconds / raw.seconds
@@ -347,5 +422,22 @@ int main(int argc, char **argv)
     }
     if (text.seconds > 0 && window.seconds > 0)
         out << "window  / text time ratio " << window.seconds / text.seconds << '\n';
+    if (dataset.seconds > 0 && worker.seconds > 0)
+        out << "worker  / dataset time ratio " << worker.seconds / dataset.seconds << '\n';
+    // The worst press of each kind: the figure a user may meet.
+    const auto worst = [&](const char *name, auto phase) {
+        Result worst;
+        for (int i = 0; i < options.repeat; ++i) {
+            const Result r = inChild(phase);
+            if (r.seconds > worst.seconds)
+                worst = r;
+        }
+        out << qSetFieldWidth(13) << Qt::left << name << qSetFieldWidth(0) << qSetRealNumberPrecision(3)
+            << Qt::fixed << worst.seconds << " s from Cancelar to a usable window (worst of "
+            << options.repeat << "), " << worst.rows << " rows shown\n";
+        out.flush();
+    };
+    worst("cancel-exec", [&] { return cancelLoop(options, options.cancelSql, false); });
+    worst("cancel-fetch", [&] { return cancelLoop(options, options.sql, true); });
     return 0;
 }

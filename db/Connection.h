@@ -84,10 +84,10 @@ public:
     void *handle();
 
     // Asks the server to stop the call that another thread is making on this attachment, when
-    // that call is one the layer lets be cancelled (preparing, executing and fetching a
-    // dataset's statement); the call then fails with ErrorKind::Cancelled. Safe from any thread.
-    // False when no such call was under way. A failure to ask throws DatabaseError, without
-    // the lost-connection handling and the error handler: those belong to the thread that owns
+    // that call is one the layer lets be cancelled (a dataset's execution, up to its first
+    // row); the call then fails with ErrorKind::Cancelled. Safe from any thread. False when no
+    // such call was under way. A failure to ask throws DatabaseError, without the
+    // lost-connection handling and the error handler: those belong to the thread that owns
     // the attachment.
     bool cancelOperation();
     // The layer's own classes mark the calls that cancelOperation() may stop; a cancel never

@@ -133,9 +133,10 @@ public:
     // thread while nothing else uses the connection: prepares when needed, starts the
     // transaction, executes and fetches the rows, keeping them aside; open() then shows them
     // without asking the server again. It emits nothing. progress hears the rows fetched so far
-    // (every few hundred and at the end). Once *stop is set, the fetch ends between two rows;
-    // set before the execution, or with the execution cancelled (Connection::cancelOperation),
-    // it throws an ErrorKind::Cancelled error. A fetch cancelled after some rows keeps them.
+    // (every few hundred and at the end). Once *stop is set, the fetch ends between two rows and
+    // keeps the rows so far (isIncomplete() after open()); set before the execution, or with
+    // the execution cancelled before the first row (Connection::cancelOperation), it throws an
+    // ErrorKind::Cancelled error.
     using FetchProgress = std::function<void(int rows)>;
     void fetchRows(const FetchProgress &progress = {}, const std::atomic_bool *stop = nullptr);
     // The open rows stop short of the result: the fetch was stopped before its last row.

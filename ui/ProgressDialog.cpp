@@ -22,6 +22,9 @@ namespace ui {
 namespace {
 
 constexpr int RefreshMs = 100;
+// A request that reached the work's call is repeated only after this long: repeated at once,
+// it could arrive as the call ends, which some servers take badly.
+constexpr int ReachedRetryMs = 1000;
 
 QString elapsedText(qint64 ms)
 {
@@ -85,7 +88,7 @@ void ProgressDialog::reject()
 }
 
 bool runWithProgress(QWidget *parent, const QString &caption, const std::function<void(Progress &)> &work,
-                     const std::function<void()> &interrupt)
+                     const std::function<bool()> &interrupt)
 {
     Progress progress;
     std::exception_ptr failure;
@@ -113,11 +116,13 @@ bool runWithProgress(QWidget *parent, const QString &caption, const std::functio
         ProgressDialog dialog(caption, parent);
         // A request to stop that fails (the server gone) leaves the work to end on its own,
         // which it then reports; the window must keep waiting for it either way.
+        QElapsedTimer reached;
         const auto askToStop = [&] {
-            if (!interrupt)
+            if (!interrupt || (reached.isValid() && reached.elapsed() < ReachedRetryMs))
                 return;
             try {
-                interrupt();
+                if (interrupt())
+                    reached.start();
             } catch (const std::exception &) { }
         };
         QObject::connect(&dialog, &ProgressDialog::cancelRequested, &dialog, [&] {
@@ -128,8 +133,6 @@ bool runWithProgress(QWidget *parent, const QString &caption, const std::functio
         QTimer refresh;
         QObject::connect(&refresh, &QTimer::timeout, &dialog, [&] {
             dialog.showProgress(elapsed.elapsed(), progress.count());
-            // The first request may have come between two of the work's calls, where there
-            // was nothing to stop yet.
             if (progress.isCancelled())
                 askToStop();
         });

@@ -59,11 +59,12 @@ inline constexpr int ProgressDelayMs = 500;
 // Runs work on a thread of its own and waits for it on this (the interface) thread, whose
 // windows go on painting. Until the window shows, the user's input waits as it would behind a
 // busy window; then the modal ProgressDialog takes it. "Cancelar" sets the progress's flag and
-// calls interrupt on this thread, again every little while until the work ends: work that
-// waits inside a call that only another thread can stop (a server's) gives it here. An
-// exception thrown by work is thrown again here, once it has ended. True when the work ended
-// without the user asking to cancel it.
+// calls interrupt on this thread, for work that waits inside a call only another thread can
+// stop (a server's): interrupt says whether its request reached such a call. One that did not
+// (the work was between two calls) is made again at the next refresh, one that did after a
+// second more, until the work ends. An exception thrown by work is thrown again here, once it
+// has ended. True when the work ended without the user asking to cancel it.
 bool runWithProgress(QWidget *parent, const QString &caption, const std::function<void(Progress &)> &work,
-                     const std::function<void()> &interrupt = {});
+                     const std::function<bool()> &interrupt = {});
 
 } // namespace ui

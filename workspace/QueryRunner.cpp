@@ -22,10 +22,7 @@ void runOnConnection(QWidget *parent, db::Dataset &dataset, const std::function<
                 const db::Connection::HeldErrors held;
                 work(progress);
             },
-            [connection] {
-                if (connection)
-                    connection->cancelOperation();
-            });
+            [connection] { return connection && connection->cancelOperation(); });
     } catch (const db::DatabaseError &error) {
         if (!connection)
             throw;
