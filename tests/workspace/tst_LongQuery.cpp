@@ -30,8 +30,8 @@ const QString Endless
     = u"select count(*) from DOC_LINHAS a cross join DOC_LINHAS b cross join DOC_LINHAS c"_s;
 // DemoLines squared rows.
 const QString Large = u"select a.ID, b.ID as ID2 from DOC_LINHAS a cross join DOC_LINHAS b"_s;
-// A second or so of counting.
-const QString Counted = u"select count(*) from DOC_LINHAS a cross join DOC_LINHAS b"_s;
+// A second or so of counting: a third of DemoLines squared.
+const QString Counted = u"select count(*) from DOC_LINHAS a cross join DOC_LINHAS b where a.ID <= 1000"_s;
 
 ui::ProgressDialog *shownProgress()
 {
@@ -201,16 +201,18 @@ private Q_SLOTS:
         ui::MessageScript script;
         TfrmMain main;
         logIn(main);
-        const int pairs = DemoLines * DemoLines;
+        const int pairs = DemoLines * 1000;
+        int cancelled = 0;
         for (int run = 0; run < 20; ++run) {
             QElapsedTimer shown;
             CancelPresser presser(false, [&](ui::ProgressDialog *) {
                 if (!shown.isValid())
                     shown.start();
-                return shown.elapsed() >= run * 50;
+                return shown.elapsed() >= run * 100;
             });
             const bool aborted = execute(main, Counted);
             if (aborted) {
+                ++cancelled;
                 QCOMPARE(main.mmError->toPlainText(), Cancelled);
                 QVERIFY(!resultsShown(main));
             } else {
@@ -219,6 +221,7 @@ private Q_SLOTS:
                 QCOMPARE(resultsTabText(main), u"Resultados"_s);
             }
         }
+        qInfo("%d of 20 runs cancelled, the others whole", cancelled);
         QVERIFY(script.shown().isEmpty());
         QVERIFY(!execute(main, u"select ID from DOC_LINHAS"_s));
         verifyWhole(main, DemoLines);
