@@ -247,22 +247,6 @@ private:
     QCollator m_collator {QLocale(QLocale::Portuguese, QLocale::Portugal)};
 };
 
-long double cellNumber(const DataSource &source, int row, int col, ColumnType type)
-{
-    switch (type) {
-    case ColumnType::Float:
-        return source.real(row, col);
-    case ColumnType::Date:
-        return source.date(row, col).toJulianDay();
-    case ColumnType::Time:
-        return source.time(row, col).msecsSinceStartOfDay();
-    case ColumnType::Timestamp:
-        return (long double)timestampKey(source.date(row, col), source.time(row, col));
-    default:
-        return (long double)source.int64(row, col);
-    }
-}
-
 bool compareNumber(FilterOperator op, long double cell, long double a, long double b)
 {
     switch (op) {
@@ -293,23 +277,41 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
     std::vector<char> pass(rows.size(), 0);
     const int col = condition.field;
     const SourceColumn column = source.column(col);
+    const bool textColumn = isTextColumn(column.type);
+    ColumnValues values;
     if (condition.op == FilterOperator::Blank || condition.op == FilterOperator::NotBlank) {
         const bool wantBlank = condition.op == FilterOperator::Blank;
+        if (textColumn)
+            source.readColumn(col, rows, values);
+        else
+            source.readNulls(col, rows, values.nulls);
         for (size_t i = 0; i < rows.size(); ++i) {
-            const bool blank = source.isNull(rows[i], col)
-                || (isTextColumn(column.type) && source.text(rows[i], col).isEmpty());
+            const bool blank
+                = values.nulls[i] || (textColumn && values.texts[size_t(values.textIds[i])].isEmpty());
             pass[i] = blank == wantBlank;
         }
         return pass;
     }
-    if (isTextColumn(column.type) || isTextOperator(condition.op)) {
+    if (textColumn) {
+        source.readColumn(col, rows, values);
+        const TextTest test(condition);
+        std::vector<char> passes(values.texts.size());
+        for (size_t t = 0; t < values.texts.size(); ++t)
+            passes[t] = test(values.texts[t]);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!values.nulls[i])
+                pass[i] = passes[size_t(values.textIds[i])];
+        }
+        return pass;
+    }
+    if (isTextOperator(condition.op)) {
+        // A text operator on a number or a date tests the cell as the grid shows it.
         const TextTest test(condition);
         QHash<QString, bool> seen;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (source.isNull(rows[i], col))
                 continue;
-            const QString text
-                = isTextColumn(column.type) ? source.text(rows[i], col) : formatCell(source, rows[i], col);
+            const QString text = formatCell(source, rows[i], col);
             auto it = seen.constFind(text);
             if (it == seen.constEnd())
                 it = seen.insert(text, test(text));
@@ -317,13 +319,20 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
         }
         return pass;
     }
+    source.readColumn(col, rows, values);
     const long double a = numericOperand(condition.value, column).value_or(0);
     const long double b
         = condition.op == FilterOperator::Between ? numericOperand(condition.value2, column).value_or(0) : 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!source.isNull(rows[i], col))
-            pass[i] = compareNumber(condition.op, cellNumber(source, rows[i], col, column.type), a, b);
-    }
+    const auto compareAll = [&](const auto &cells) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!values.nulls[i])
+                pass[i] = compareNumber(condition.op, (long double)cells[i], a, b);
+        }
+    };
+    if (column.type == ColumnType::Float)
+        compareAll(values.reals);
+    else
+        compareAll(values.integers);
     return pass;
 }
 
