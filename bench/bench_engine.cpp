@@ -13,10 +13,10 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <numeric>
 #include <random>
 #include <string>
@@ -169,6 +169,11 @@ public:
             for (size_t i = 0; i < rows.size(); ++i)
                 values.textIds[i] = id[size_t(rows[i])];
         };
+        const auto gather = [&](const auto &column) {
+            values.integers.resize(rows.size());
+            for (size_t i = 0; i < rows.size(); ++i)
+                values.integers[i] = column[size_t(rows[i])];
+        };
         switch (col) {
         case Artigo:
             return ids(product, codes);
@@ -176,10 +181,26 @@ public:
             return ids(product, names);
         case Unidade:
             return ids(unit, unitNames);
+        case Firma:
+            return gather(firm);
+        case Armazem:
+            return gather(store);
+        case Quantidade:
+            return gather(quantity);
+        case PrecoUnitario:
+            return gather(price);
+        case Desconto:
+            return gather(discount);
+        case TaxaIva:
+            return gather(vat);
         case Data:
-            values.integers.resize(rows.size());
-            for (size_t i = 0; i < rows.size(); ++i)
-                values.integers[i] = day[size_t(rows[i])];
+            return gather(day);
+        case Total:
+            gather(total);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (values.nulls[i])
+                    values.integers[i] = 0;
+            }
             return;
         default:
             values.integers.resize(rows.size());
@@ -207,15 +228,22 @@ public:
     std::vector<char> totalNull;
 };
 
-// The best of three runs, in milliseconds.
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The best of three runs, in milliseconds of this thread's processor time: other work on a
+// busy machine does not count.
 template<typename Work> double best(Work work)
 {
     double fastest = 1e300;
     for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadMilliseconds();
         work();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
+        fastest = std::min(fastest, threadMilliseconds() - start);
     }
     return fastest;
 }
@@ -233,7 +261,7 @@ template<typename Work> std::pair<double, double> engine(OrderLines &source, Wor
 
 void print(const char *what, std::pair<double, double> engine, double baseline, const char *agrees)
 {
-    std::printf("%-42s %8.1f ms %8.1f ms %8.1f ms %6.1fx  %s\n", what, engine.first, engine.second, baseline,
+    std::printf("%-42s %8.2f ms %8.2f ms %8.2f ms %6.1fx  %s\n", what, engine.first, engine.second, baseline,
                 baseline > 0 ? engine.first / baseline : 0.0, agrees);
 }
 
@@ -275,7 +303,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < Products; ++i)
             nameRank[size_t(byName[size_t(i)])] = i;
     }
-    std::printf("%d rows shaped like DOC_LINHAS; best of 3 runs\n", count);
+    std::printf("%d rows shaped like DOC_LINHAS; best of 3 runs, processor time\n", count);
     std::printf("%-42s %11s %11s %11s %7s\n", "", "columns", "cell reads", "plain C++", "ratio");
 
     {
@@ -448,7 +476,7 @@ int main(int argc, char **argv)
     {
         std::vector<int> passed, plain;
         const auto time = engine(source, [&] { passed = filteredRows(source, Filter {}, all); });
-        const double baseline = best([&] { plain = all; });
+        const double baseline = best([&] { plain = std::vector<int>(all); });
         print("clear the filter", time, baseline, agreement(passed == plain));
     }
 

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -247,26 +248,85 @@ private:
     QCollator m_collator {QLocale(QLocale::Portuguese, QLocale::Portugal)};
 };
 
-bool compareNumber(FilterOperator op, long double cell, long double a, long double b)
+// A comparison as the closed range of the cell values that satisfy it (negated: that fail
+// it), so that a column is tested by a loop of two comparisons in its own type.
+template<typename T> struct CellRange
 {
+    T low;
+    T high;
+    bool negated = false;
+};
+
+// Over integer cells the operand's fraction decides the bound: "> 2.5" is ">= 3".
+CellRange<qint64> integerRange(FilterOperator op, long double a, long double b)
+{
+    constexpr long double Lowest = -9223372036854775808.0L;
+    constexpr long double Highest = 9223372036854775807.0L;
+    long double low = Lowest, high = Highest;
+    bool negated = false;
+    switch (op) {
+    case FilterOperator::NotEqual:
+        negated = true;
+        [[fallthrough]];
+    case FilterOperator::Equal:
+        low = std::ceil(a);
+        high = std::floor(a);
+        break;
+    case FilterOperator::Less:
+        high = std::ceil(a) - 1;
+        break;
+    case FilterOperator::LessOrEqual:
+        high = std::floor(a);
+        break;
+    case FilterOperator::Greater:
+        low = std::floor(a) + 1;
+        break;
+    case FilterOperator::GreaterOrEqual:
+        low = std::ceil(a);
+        break;
+    case FilterOperator::Between:
+        low = std::ceil(a);
+        high = std::floor(b);
+        break;
+    default:
+        break;
+    }
+    if (low > high || low > Highest || high < Lowest)
+        return {1, 0, negated}; // no cell satisfies it
+    return {low <= Lowest ? std::numeric_limits<qint64>::min() : qint64(low),
+            high >= Highest ? std::numeric_limits<qint64>::max() : qint64(high), negated};
+}
+
+// Floating cells and their operand are both doubles: strict bounds are the next double.
+CellRange<double> realRange(FilterOperator op, double a, double b)
+{
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
     switch (op) {
     case FilterOperator::Equal:
-        return cell == a;
+        return {a, a};
     case FilterOperator::NotEqual:
-        return cell != a;
+        return {a, a, true};
     case FilterOperator::Less:
-        return cell < a;
+        return {-Infinity, std::nextafter(a, -Infinity)};
     case FilterOperator::LessOrEqual:
-        return cell <= a;
+        return {-Infinity, a};
     case FilterOperator::Greater:
-        return cell > a;
+        return {std::nextafter(a, Infinity), Infinity};
     case FilterOperator::GreaterOrEqual:
-        return cell >= a;
+        return {a, Infinity};
     case FilterOperator::Between:
-        return cell >= a && cell <= b;
+        return {a, b};
     default:
-        return false;
+        return {1, 0};
     }
+}
+
+template<typename T>
+void markInRange(const std::vector<T> &cells, const std::vector<quint8> &nulls, CellRange<T> range,
+                 std::vector<char> &pass)
+{
+    for (size_t i = 0; i < cells.size(); ++i)
+        pass[i] = !nulls[i] && ((cells[i] >= range.low && cells[i] <= range.high) != range.negated);
 }
 
 // One condition over all the rows, a column at a time: numbers never become texts, and each
@@ -323,16 +383,10 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
     const long double a = numericOperand(condition.value, column).value_or(0);
     const long double b
         = condition.op == FilterOperator::Between ? numericOperand(condition.value2, column).value_or(0) : 0;
-    const auto compareAll = [&](const auto &cells) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (!values.nulls[i])
-                pass[i] = compareNumber(condition.op, (long double)cells[i], a, b);
-        }
-    };
     if (column.type == ColumnType::Float)
-        compareAll(values.reals);
+        markInRange(values.reals, values.nulls, realRange(condition.op, double(a), double(b)), pass);
     else
-        compareAll(values.integers);
+        markInRange(values.integers, values.nulls, integerRange(condition.op, a, b), pass);
     return pass;
 }
 

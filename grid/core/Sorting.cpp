@@ -6,7 +6,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <limits>
 #include <numeric>
@@ -25,9 +24,42 @@ quint64 orderedBits(double value)
     return (bits & SignBit) ? ~bits : bits | SignBit;
 }
 
-// Stable LSD radix sort of the positions in `order` by their codes, 11 bits a pass, passes
-// whose digit is the same everywhere skipped: a few linear passes instead of n log n
-// comparisons.
+// Stable LSD radix passes over items that carry a key and a position, then the positions
+// in their new order into `order`: at most 11 bits a pass, digits as narrow as the passes
+// allow (fewer buckets scatter faster), passes whose digit is the same everywhere skipped.
+template<typename Item, typename KeyOf, typename PositionOf>
+void radixPasses(std::vector<Item> &items, int bits, KeyOf keyOf, PositionOf positionOf, std::span<int> order)
+{
+    const size_t count = items.size();
+    constexpr int WidestDigit = 11;
+    const int passes = (bits + WidestDigit - 1) / WidestDigit;
+    const int digitBits = (bits + passes - 1) / passes;
+    const size_t buckets = size_t(1) << digitBits;
+    const quint64 mask = buckets - 1;
+    std::vector<quint32> histograms(size_t(passes) * buckets, 0);
+    for (const Item &item : items) {
+        const quint64 key = keyOf(item);
+        for (int pass = 0; pass < passes; ++pass)
+            ++histograms[size_t(pass) * buckets + ((key >> (pass * digitBits)) & mask)];
+    }
+    std::vector<Item> other(count);
+    for (int pass = 0; pass < passes; ++pass) {
+        const auto histogram = std::span<quint32>(histograms).subspan(size_t(pass) * buckets, buckets);
+        if (std::find(histogram.begin(), histogram.end(), quint32(count)) != histogram.end())
+            continue;
+        quint32 start = 0;
+        for (quint32 &bucket : histogram)
+            start += std::exchange(bucket, start);
+        const int shift = pass * digitBits;
+        for (const Item &item : items)
+            other[histogram[(keyOf(item) >> shift) & mask]++] = item;
+        items.swap(other);
+    }
+    for (size_t i = 0; i < count; ++i)
+        order[i] = positionOf(items[i]);
+}
+
+// Stable sort of the positions in `order` by their codes, of `bits` significant bits.
 void radixSort(std::span<int> order, const std::vector<quint64> &code, int bits)
 {
     const size_t count = order.size();
@@ -38,38 +70,27 @@ void radixSort(std::span<int> order, const std::vector<quint64> &code, int bits)
                          [&code](int a, int b) { return code[size_t(a)] < code[size_t(b)]; });
         return;
     }
-    constexpr int DigitBits = 11;
-    constexpr size_t Buckets = size_t(1) << DigitBits;
-    const int passes = (bits + DigitBits - 1) / DigitBits;
+    if (bits <= 32) {
+        // Key and position packed in one word: half the bytes to move.
+        std::vector<quint64> items(count);
+        for (size_t i = 0; i < count; ++i)
+            items[i] = code[size_t(order[i])] << 32 | quint32(order[i]);
+        radixPasses(
+            items, bits, [](quint64 item) { return item >> 32; },
+            [](quint64 item) { return int(quint32(item)); }, order);
+        return;
+    }
     struct Item
     {
         quint64 key;
         int position;
     };
-    std::vector<Item> items(count), other(count);
-    std::vector<std::array<quint32, Buckets>> histograms(static_cast<size_t>(passes));
-    for (auto &histogram : histograms)
-        histogram.fill(0);
-    for (size_t i = 0; i < count; ++i) {
-        const quint64 key = code[size_t(order[i])];
-        items[i] = {key, order[i]};
-        for (int pass = 0; pass < passes; ++pass)
-            ++histograms[size_t(pass)][(key >> (pass * DigitBits)) & (Buckets - 1)];
-    }
-    for (int pass = 0; pass < passes; ++pass) {
-        auto &histogram = histograms[size_t(pass)];
-        if (std::find(histogram.begin(), histogram.end(), quint32(count)) != histogram.end())
-            continue;
-        quint32 start = 0;
-        for (quint32 &bucket : histogram)
-            start += std::exchange(bucket, start);
-        const int shift = pass * DigitBits;
-        for (const Item &item : items)
-            other[histogram[(item.key >> shift) & (Buckets - 1)]++] = item;
-        items.swap(other);
-    }
+    std::vector<Item> items(count);
     for (size_t i = 0; i < count; ++i)
-        order[i] = items[i].position;
+        items[i] = {code[size_t(order[i])], order[i]};
+    radixPasses(
+        items, bits, [](const Item &item) { return item.key; },
+        [](const Item &item) { return item.position; }, order);
 }
 
 // The codes of several keys side by side in one 64-bit code, the first key highest.
@@ -186,7 +207,10 @@ std::vector<int> stableOrder(const std::vector<OrderedKey> &keys, size_t count)
                 radixSort(std::span<int>(split, order.end()), key.codes, 64);
             continue;
         }
-        radixSort(order, combinedCodes(chunk, count), bits);
+        if (chunk.size() == 1)
+            radixSort(order, chunk.front()->codes, bits);
+        else
+            radixSort(order, combinedCodes(chunk, count), bits);
         end = begin;
     }
     return order;
