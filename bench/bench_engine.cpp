@@ -449,13 +449,14 @@ int main(int argc, char **argv)
         const auto time = engine(source, [&] { passed = filteredRows(source, filter, all); });
         const qint64 from = QDate(2023, 1, 1).toJulianDay(), to = QDate(2023, 12, 31).toJulianDay();
         const double baseline = best([&] {
-            plain.clear();
+            std::vector<int> result;
             for (const int r : all) {
                 const size_t i = size_t(r);
                 if (source.day[i] >= from && source.day[i] <= to && !source.totalNull[i]
                     && source.total[i] > 10000)
-                    plain.push_back(r);
+                    result.push_back(r);
             }
+            plain = std::move(result);
         });
         print("filter: date range and TOTAL > 100,00", time, baseline, agreement(passed == plain));
     }
@@ -465,11 +466,12 @@ int main(int argc, char **argv)
         std::vector<int> passed, plain;
         const auto time = engine(source, [&] { passed = filteredRows(source, filter, all); });
         const double baseline = best([&] {
-            plain.clear();
+            std::vector<int> result;
             for (const int r : all) {
                 if (source.stdNames[size_t(source.product[size_t(r)])].find(" 1") != std::string::npos)
-                    plain.push_back(r);
+                    result.push_back(r);
             }
+            plain = std::move(result);
         });
         print("filter: DESCRICAO contains", time, baseline, agreement(passed == plain));
     }
@@ -501,15 +503,59 @@ int main(int argc, char **argv)
             restored.columns = layout.columns;
             restoreLayout(restored, in);
         });
+        // The same content through QDataStream, each name looked up again on reading.
         const double baseline = best([&] {
+            const ColumnSet &columns = layout.columns;
             plainBytes.clear();
             QDataStream out(&plainBytes, QIODevice::WriteOnly);
-            for (const Column &c : layout.columns.columns())
-                out << c.name << c.visible << c.width << c.position << c.sortIndex << int(c.sortOrder);
+            out << columns.count();
+            for (const Column &c : columns.columns())
+                out << c.name << c.visible << c.width << c.position << c.sortIndex << int(c.sortOrder)
+                    << c.alignment.toInt();
+            out << int(layout.grouping.size());
+            for (const int g : layout.grouping)
+                out << columns.at(g).name;
+            out << int(layout.filter.root.conditions.size());
+            for (const FilterCondition &c : layout.filter.root.conditions)
+                out << columns.at(c.field).name << int(c.op) << c.value << c.value2;
+            for (const Summaries *summaries : {&layout.footerSummaries, &layout.groupSummaries}) {
+                out << int(summaries->items.size());
+                for (const SummaryItem &item : summaries->items)
+                    out << columns.at(item.field).name << int(item.kind);
+            }
             QDataStream in(plainBytes);
-            for (Column c : layout.columns.columns()) {
-                int order = 0;
-                in >> c.name >> c.visible >> c.width >> c.position >> c.sortIndex >> order;
+            ColumnSet read = columns;
+            int count = 0;
+            in >> count;
+            for (int i = 0; i < count; ++i) {
+                Column c;
+                int order = 0, alignment = 0;
+                in >> c.name >> c.visible >> c.width >> c.position >> c.sortIndex >> order >> alignment;
+                if (const int index = read.indexOf(c.name); index >= 0)
+                    read[index].width = c.width;
+            }
+            in >> count;
+            for (int i = 0; i < count; ++i) {
+                QString name;
+                in >> name;
+                read.indexOf(name);
+            }
+            in >> count;
+            for (int i = 0; i < count; ++i) {
+                QString name;
+                int op = 0;
+                QVariant value, value2;
+                in >> name >> op >> value >> value2;
+                read.indexOf(name);
+            }
+            for (int list = 0; list < 2; ++list) {
+                in >> count;
+                for (int i = 0; i < count; ++i) {
+                    QString name;
+                    int kind = 0;
+                    in >> name >> kind;
+                    read.indexOf(name);
+                }
             }
         });
         print("save and restore a layout", time, baseline, "");

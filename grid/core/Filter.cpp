@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -393,20 +394,38 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
 std::vector<char> evaluateGroup(const DataSource &source, const FilterGroup &group,
                                 const std::vector<int> &rows)
 {
+    if (groupIsEmpty(group))
+        return std::vector<char>(rows.size(), 1);
     const bool any = group.join == FilterJoin::Or || group.join == FilterJoin::NotOr;
     const bool negate = group.join == FilterJoin::NotAnd || group.join == FilterJoin::NotOr;
-    std::vector<char> pass(rows.size(), groupIsEmpty(group) || !any);
-    if (groupIsEmpty(group))
-        return pass;
-    const auto combine = [&](const std::vector<char> &part) {
-        for (size_t i = 0; i < pass.size(); ++i)
-            pass[i] = any ? (pass[i] || part[i]) : (pass[i] && part[i]);
+    std::vector<char> pass(rows.size(), !any);
+    // Each part is tested only on the rows it can still change: those passing so far when
+    // joined by E, those failing so far when joined by OU.
+    std::vector<int> open(rows.size());
+    std::iota(open.begin(), open.end(), 0);
+    const auto join = [&](const auto &evaluate) {
+        if (open.empty())
+            return;
+        std::vector<int> subset;
+        if (open.size() < rows.size()) {
+            subset.reserve(open.size());
+            for (const int position : open)
+                subset.push_back(rows[size_t(position)]);
+        }
+        const std::vector<char> part = evaluate(open.size() < rows.size() ? subset : rows);
+        size_t kept = 0;
+        for (size_t k = 0; k < open.size(); ++k) {
+            pass[size_t(open[k])] = part[k];
+            if (bool(part[k]) != any)
+                open[kept++] = open[k];
+        }
+        open.resize(kept);
     };
     for (const FilterCondition &condition : group.conditions)
-        combine(evaluateCondition(source, condition, rows));
+        join([&](const std::vector<int> &some) { return evaluateCondition(source, condition, some); });
     for (const FilterGroup &child : group.groups) {
         if (!groupIsEmpty(child))
-            combine(evaluateGroup(source, child, rows));
+            join([&](const std::vector<int> &some) { return evaluateGroup(source, child, some); });
     }
     if (negate) {
         for (char &p : pass)

@@ -61,18 +61,17 @@ SummaryPass::SummaryPass(const DataSource &source, const Summaries &summaries, s
     }
 }
 
-void SummaryPass::scan(size_t first, size_t last, PartialSummary *out) const
+template<typename PartOf> void SummaryPass::accumulate(size_t first, size_t last, PartOf partOf) const
 {
     for (size_t i = 0; i < m_items.size(); ++i) {
         const Item &item = m_items[i];
-        PartialSummary &part = out[i] = {};
         if (item.cells < 0)
             continue;
         const ColumnValues &values = m_cells[size_t(item.cells)].values;
         const std::vector<quint8> &nulls = values.nulls;
         if (item.kind == SummaryKind::Count) {
             for (size_t p = first; p < last; ++p)
-                part.count += !nulls[p];
+                partOf(p, i).count += !nulls[p];
             continue;
         }
         const bool extreme = isExtreme(item.kind);
@@ -83,6 +82,7 @@ void SummaryPass::scan(size_t first, size_t last, PartialSummary *out) const
             for (size_t p = first; p < last; ++p) {
                 if (nulls[p])
                     continue;
+                PartialSummary &part = partOf(p, i);
                 const qint64 rank = ranks[size_t(values.textIds[p])];
                 if (!part.count || better(item.kind, rank, part.best)) {
                     part.best = rank;
@@ -94,6 +94,7 @@ void SummaryPass::scan(size_t first, size_t last, PartialSummary *out) const
             for (size_t p = first; p < last; ++p) {
                 if (nulls[p])
                     continue;
+                PartialSummary &part = partOf(p, i);
                 const double cell = values.reals[p];
                 if (!extreme)
                     part.realSum += cell;
@@ -105,17 +106,33 @@ void SummaryPass::scan(size_t first, size_t last, PartialSummary *out) const
             for (size_t p = first; p < last; ++p) {
                 if (nulls[p])
                     continue;
+                PartialSummary &part = partOf(p, i);
                 if (!part.count || better(item.kind, values.integers[p], part.best))
                     part.best = values.integers[p];
                 ++part.count;
             }
         } else {
             for (size_t p = first; p < last; ++p) {
+                PartialSummary &part = partOf(p, i);
                 part.sum += values.integers[p]; // NULL reads as 0
                 part.count += !nulls[p];
             }
         }
     }
+}
+
+void SummaryPass::scan(size_t first, size_t last, PartialSummary *out) const
+{
+    std::fill(out, out + m_items.size(), PartialSummary {});
+    accumulate(first, last, [out](size_t, size_t item) -> PartialSummary & { return out[item]; });
+}
+
+void SummaryPass::scanGroups(std::span<const int> groupOf, PartialSummary *parts) const
+{
+    const size_t items = m_items.size();
+    accumulate(0, groupOf.size(), [&](size_t position, size_t item) -> PartialSummary & {
+        return parts[size_t(groupOf[position]) * items + item];
+    });
 }
 
 void SummaryPass::merge(PartialSummary *into, const PartialSummary *later) const
