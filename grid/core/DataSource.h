@@ -56,8 +56,8 @@ struct ColumnValues
     // Timestamp: timestampKey(). 0 for NULL and for the other types.
     std::vector<qint64> integers;
     std::vector<double> reals; // Float only; 0 for NULL
-    // Text and TextBlob: the index of each cell's text in `texts`, which holds the column's
-    // distinct texts; -1 for NULL.
+    // Text and TextBlob: the index of each cell's text in `texts`, a dictionary that may also
+    // hold texts no row given uses; -1 for NULL.
     std::vector<int> textIds;
     std::vector<QString> texts;
 };

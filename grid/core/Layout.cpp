@@ -406,8 +406,13 @@ QStringList readGrouping(QByteArrayView bytes)
     return names;
 }
 
-void putFilterGroup(Writer &out, const FilterGroup &group, const ColumnSet &columns)
+void putFilterGroup(Writer &out, const FilterGroup &group, const ColumnSet &columns, int depth = 0)
 {
+    // Readers refuse deeper trees as damage, so none is written.
+    if (depth > MaxFilterDepth)
+        throw LayoutError(
+            QStringLiteral("O filtro tem grupos dentro de grupos a mais para ser guardado (no máximo %1).")
+                .arg(MaxFilterDepth));
     out.put(quint8(group.join));
     std::vector<std::pair<QString, const FilterCondition *>> named;
     for (const FilterCondition &condition : group.conditions) {
@@ -423,7 +428,7 @@ void putFilterGroup(Writer &out, const FilterGroup &group, const ColumnSet &colu
     }
     out.put(quint32(group.groups.size()));
     for (const FilterGroup &child : group.groups)
-        putFilterGroup(out, child, columns);
+        putFilterGroup(out, child, columns, depth + 1);
 }
 
 StoredGroup readFilterGroup(Reader &in, int depth)

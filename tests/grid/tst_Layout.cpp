@@ -247,6 +247,7 @@ private Q_SLOTS:
     void roundTripsViewArrangement();
     void restoresForAnotherResult();
     void restoresVersion1BytesAsColumnsOnly();
+    void refusesToSaveTooDeepAFilter();
     void leavesUnmentionedColumnsVisible();
     void readsLaterAdditions();
     void readsVersion1Bytes();
@@ -366,6 +367,19 @@ void tst_Layout::restoresVersion1BytesAsColumnsOnly()
     QCOMPARE(describeLayout(layout),
              u"columns: viewB 60 0a, viewA- 80\ngrouping: \nfilter: join0()\nfooter: \ngroup footers: \n"
              "row height 0"_s);
+}
+
+void tst_Layout::refusesToSaveTooDeepAFilter()
+{
+    GridLayout layout = arrangedSales();
+    FilterGroup *group = &layout.filter.root;
+    for (int depth = 0; depth < 40; ++depth)
+        group = &group->groups.emplace_back();
+    group->conditions = {{0, FilterOperator::Equal, qlonglong(1), {}}};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY_THROWS_EXCEPTION(LayoutError, saveLayout(layout, buffer));
+    QCOMPARE(buffer.size(), 0);
 }
 
 void tst_Layout::leavesUnmentionedColumnsVisible()
