@@ -165,18 +165,14 @@ ConversionError::ConversionError(const QString &message)
     : std::runtime_error(message.toStdString())
 { }
 
-QWidget *createEditor(TypeClass typeClass, Picker picker, short scale, QWidget *parent)
+QWidget *createEditor(TypeClass typeClass, Picker picker, QWidget *parent)
 {
     if (picker != Picker::None)
         return new ui::ButtonEdit(parent);
     switch (typeClass) {
     case TypeClass::Float:
+    case TypeClass::Integer:
         return new ui::NumericEdit(parent);
-    case TypeClass::Integer: {
-        auto *editor = new ui::NumericEdit(parent);
-        editor->setDecimals(-scale);
-        return editor;
-    }
     case TypeClass::Date:
         return new ui::DateEdit(parent);
     case TypeClass::Time:

@@ -50,9 +50,9 @@ public:
     explicit ConversionError(const QString &message);
 };
 
-// The editor of a row: a text editor, a numeric editor (with `scale` decimals for a decimal
-// column), a text editor with a picker button, a date or a time editor.
-QWidget *createEditor(TypeClass typeClass, Picker picker, short scale, QWidget *parent);
+// The editor of a row: a text editor, a numeric editor, a text editor with a picker button, a
+// date or a time editor.
+QWidget *createEditor(TypeClass typeClass, Picker picker, QWidget *parent);
 // Puts a value that the parameter held before into its editor.
 void showValue(QWidget *editor, TypeClass typeClass, const QVariant &value);
 // The text of the editor as the user sees it; empty for an empty date or time.

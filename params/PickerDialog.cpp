@@ -9,12 +9,14 @@
 #include "ui/Fonts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -145,7 +147,12 @@ int PickerDialog::showList(const QString &keyField, const QVariant &current)
     bindGrid();
     selectCurrentRecord();
     actionsPicker->update();
+    // The window that called the picker (the parameter dialog) gets the keyboard back, so that
+    // its keys work again at once; asked for once the picker's own hiding has been handled.
+    QWidget *caller = QApplication::activeWindow();
     const int result = exec();
+    if (caller)
+        QTimer::singleShot(0, caller, [caller] { caller->activateWindow(); });
     const QModelIndex chosen = gridView->currentIndex();
     if (result == ModalOk && chosen.isValid())
         m_dataset.setRecNo(gridView->gridModel()->sourceRow(chosen.row()) + 1);

@@ -156,7 +156,7 @@ void TfrmParams::addRow(int position)
     const params::TypeClass typeClass = params::typeClassOf(info.sqlType);
     const params::Picker picker = params::pickerFor(info.name, typeClass);
 
-    QWidget *editor = params::createEditor(typeClass, picker, info.scale, tabParams);
+    QWidget *editor = params::createEditor(typeClass, picker, tabParams);
     editor->setObjectName(u"ed"_s + info.name);
     editor->setGeometry(EditorLeft, top + 8, EditorWidth, editor->sizeHint().height());
     if (const TSQLParams *entry = remembered(info.name, info.sqlType))
