@@ -18,7 +18,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <numeric>
@@ -69,7 +68,6 @@ PickerDialog::PickerDialog(db::MainDatabase &database, const QString &sql, QList
     pageLayout->setContentsMargins(3, 3, 3, 3);
     gridView = new grid::GridView(page);
     gridView->setSelectionMode(QAbstractItemView::SingleSelection);
-    gridView->horizontalHeader()->setStretchLastSection(false);
     gridView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     gridView->viewport()->installEventFilter(this);
     pageLayout->addWidget(gridView);

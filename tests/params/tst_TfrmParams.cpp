@@ -4,6 +4,7 @@
 
 #include "db/MainDatabase.h"
 #include "params/ParamsFixture.h"
+#include "support/Idle.h"
 #include "support/Modal.h"
 #include "ui/Application.h"
 #include "ui/ButtonEdit.h"
@@ -64,6 +65,8 @@ class tst_TfrmParams : public QObject
     std::unique_ptr<db::MainDatabase> m_main;
     QString m_paramsText;
     std::unique_ptr<TfrmParams> m_dialog;
+    std::unique_ptr<TfrmCustomersDlg> m_customers;
+    std::unique_ptr<TfrmProductsDlg> m_products;
 
     // Prepares the statement as the main window does and runs the dialog; `interact` plays the
     // user while it shows.
@@ -125,11 +128,19 @@ private Q_SLOTS:
         m_paramsText = u"(antes)"_s;
         m_dialog = std::make_unique<TfrmParams>(*m_main, m_paramsText);
         frmParams = m_dialog.get();
+        m_customers = std::make_unique<TfrmCustomersDlg>(*m_main);
+        frmCustomersDlg = m_customers.get();
+        m_products = std::make_unique<TfrmProductsDlg>(*m_main);
+        frmProductsDlg = m_products.get();
     }
 
     void cleanup()
     {
+        frmProductsDlg = nullptr;
+        frmCustomersDlg = nullptr;
         frmParams = nullptr;
+        m_products.reset();
+        m_customers.reset();
         m_dialog.reset();
         m_main.reset();
     }
@@ -534,6 +545,98 @@ private Q_SLOTS:
         QCOMPARE(m_paramsText, summary);
         for (int i = 0; i < TfrmParams::RememberedCount; ++i)
             QCOMPARE(m_dialog->RememberedParams[size_t(i)].Value, remembered[size_t(i)].Value);
+    }
+
+    void pickers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("summary");
+
+        const QString doc = u"select * from DOC_LINHAS l join DOC_CABECALHO c on c.ID = l.DOC_ID where "_s;
+        QTest::newRow("supplier on the typed code")
+            << doc + u"c.CLIENTE = :LISTA_FORNECEDORES"_s << u"12"_s << int(Qt::Key_Return)
+            << u"Fornecedores"_s << u"12"_s << u"(Fornecedor: 12)"_s;
+        QTest::newRow("any entity, the next row")
+            << doc + u"c.CLIENTE = :LISTA_ENTIDADES"_s << u"12"_s << int(Qt::Key_Down) << u"Entidades"_s
+            << u"13"_s << u"(Entidade: 13)"_s;
+        QTest::newRow("customer picker cancelled")
+            << doc + u"c.CLIENTE = :LISTA_CLIENTES"_s << u"3"_s << int(Qt::Key_Escape) << u"Clientes"_s
+            << u"3"_s << u"(Cliente: 3)"_s;
+        QTest::newRow("product, the next row")
+            << doc + u"l.ARTIGO = :LISTA_ARTIGOS"_s << u"VIN003"_s << int(Qt::Key_Down) << u"Artigos"_s
+            << u"VIN004"_s << u"(Artigo: VIN004)"_s;
+        QTest::newRow("product picker cancelled")
+            << doc + u"l.ARTIGO = :LISTA_ARTIGOS"_s << u"vin003"_s << int(Qt::Key_Escape) << u"Artigos"_s
+            << u"vin003"_s << u"(Artigo: vin003)"_s;
+    }
+
+    // F10 in a picker editor opens its picker on the typed value; the answer fills the editor.
+    void pickers()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QFETCH(QString, summary);
+
+        QString shownCaption;
+        QString after;
+        QCOMPARE(execute(sql,
+                         [&] {
+                             QLineEdit *edit = editorsInOrder().first();
+                             type(edit, typed);
+                             QDialog *picker = sql.contains(u"ARTIGOS"_s)
+                                 ? static_cast<QDialog *>(m_products.get())
+                                 : m_customers.get();
+                             {
+                                 testsupport::WhenShown user(picker, [&] {
+                                     shownCaption = picker->windowTitle();
+                                     QWidget *grid = QApplication::focusWidget();
+                                     if (key == Qt::Key_Down) {
+                                         QTest::keyClick(grid, Qt::Key_Down);
+                                         QTest::keyClick(grid, Qt::Key_Return);
+                                     } else {
+                                         QTest::keyClick(grid, Qt::Key(key));
+                                     }
+                                 });
+                                 QTest::keyClick(edit, Qt::Key_F10);
+                                 QVERIFY(user.ran());
+                             }
+                             after = edit->text();
+                             QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+                             QTest::keyClick(edit, Qt::Key_F9);
+                         }),
+                 1);
+        QCOMPARE(shownCaption, caption);
+        QCOMPARE(after, text);
+        QCOMPARE(m_paramsText, summary);
+    }
+
+    void editActions()
+    {
+        execute(u"select * from DOC_CABECALHO where SERIE = :SERIE and NOME_CLIENTE = :NOME"_s, [&] {
+            QLineEdit *serie = editorsInOrder()[0];
+            QLineEdit *nome = editorsInOrder()[1];
+            type(serie, u"FT2024"_s);
+            serie->selectAll();
+            testsupport::waitForIdle();
+            QVERIFY(m_dialog->acCopiar->isEnabled());
+            QVERIFY(m_dialog->acCortar->isEnabled());
+            QTest::keyClick(serie, Qt::Key_X, Qt::ControlModifier);
+            QCOMPARE(serie->text(), QString());
+            nome->setFocus();
+            testsupport::waitForIdle();
+            QVERIFY(!m_dialog->acCopiar->isEnabled());
+            QVERIFY(m_dialog->acColar->isEnabled());
+            m_dialog->acColar->trigger();
+            QCOMPARE(nome->text(), u"FT2024"_s);
+            QTest::keyClick(nome, Qt::Key_Escape);
+        });
     }
 
     void capitalizeFirst_data()
