@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 TfrmParams *frmParams = nullptr;
@@ -158,7 +160,8 @@ void TfrmParams::addRow(int position)
 
     QWidget *editor = params::createEditor(typeClass, picker, tabParams);
     editor->setObjectName(u"ed"_s + info.name);
-    editor->setGeometry(EditorLeft, top + 8, EditorWidth, editor->sizeHint().height());
+    // No taller than a row, so that the frames of neighbouring editors do not overlap.
+    editor->setGeometry(EditorLeft, top + 8, EditorWidth, std::min(editor->sizeHint().height(), RowHeight));
     if (const TSQLParams *entry = remembered(info.name, info.sqlType))
         params::showValue(editor, typeClass, entry->Value);
     editor->installEventFilter(this);
