@@ -52,18 +52,18 @@ void GridModel::setColumns(const ColumnSet &columns)
 QString GridModel::setGrouping(std::vector<int> columns)
 {
     QString refused;
-    moveRows([&] { refused = m_data.setGrouping(std::move(columns)); });
+    rebuild([&] { refused = m_data.setGrouping(std::move(columns)); });
     return refused;
 }
 
 void GridModel::setFilter(const Filter &filter)
 {
-    moveRows([&] { m_data.setFilter(filter); });
+    rebuild([&] { m_data.setFilter(filter); });
 }
 
 void GridModel::setFilterActive(bool active)
 {
-    moveRows([&] { m_data.setFilterActive(active); });
+    rebuild([&] { m_data.setFilterActive(active); });
 }
 
 void GridModel::setFooterSummaries(const Summaries &summaries)
@@ -110,11 +110,16 @@ void GridModel::setExpanded(int group, bool expanded)
 
 void GridModel::setAllExpanded(bool expanded)
 {
-    moveRows([&] { m_data.setAllExpanded(expanded); });
+    rebuild([&] { m_data.setAllExpanded(expanded); });
 }
 
-// Every change of the lines but one group's expansion goes through here: persistent indexes
-// (selections, the current row) follow their row, or the group that now holds it.
+template<typename Change> void GridModel::rebuild(Change change)
+{
+    beginResetModel();
+    change();
+    endResetModel();
+}
+
 template<typename Change> void GridModel::moveRows(Change change)
 {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

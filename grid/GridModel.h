@@ -73,7 +73,12 @@ public:
 private:
     QVariant rowData(int row, const Column &column, int role) const;
     QVariant footerData(int group, const Column &column, int role) const;
+    // Sorting moves lines without adding or removing any: persistent indexes (selections,
+    // the current row) follow their row, or the group that now holds it.
     template<typename Change> void moveRows(Change change);
+    // Changes that add and remove lines all over start the model afresh; the view puts its
+    // current row and selection back (GridView::keepingPlace).
+    template<typename Change> void rebuild(Change change);
 
     GridData m_data;
 };
