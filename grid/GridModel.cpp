@@ -49,6 +49,24 @@ void GridModel::setColumns(const ColumnSet &columns)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+// Without grouping or filter to change, the rows only move, as for a sort.
+void GridModel::applyLayout(const GridLayout &layout)
+{
+    const bool sameRows = layout.grouping == m_data.grouping()
+        && layout.filterActive == m_data.isFilterActive() && layout.filter.isEmpty()
+        && m_data.filter().isEmpty() && layout.columns.count() == m_data.columns().count();
+    const auto apply = [&] {
+        m_data.applyLayout(layout.columns, layout.grouping, layout.filter, layout.filterActive,
+                           layout.footerSummaries, layout.groupSummaries);
+    };
+    if (sameRows)
+        moveRows(apply);
+    else
+        rebuild(apply);
+    if (columnCount() > 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 QString GridModel::setGrouping(std::vector<int> columns)
 {
     QString refused;

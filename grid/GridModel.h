@@ -3,6 +3,7 @@
 #include "grid/core/ColumnSet.h"
 #include "grid/core/DataSource.h"
 #include "grid/core/GridData.h"
+#include "grid/core/Layout.h"
 
 #include <QAbstractTableModel>
 
@@ -42,6 +43,8 @@ public:
     const std::shared_ptr<DataSource> &source() const { return m_data.source(); }
     const GridData &gridData() const { return m_data; }
 
+    // Columns, grouping, filter and totals at once, worked out once.
+    void applyLayout(const GridLayout &layout);
     // Empty when done, otherwise the reason for the user and nothing changed.
     QString setGrouping(std::vector<int> columns);
     void setFilter(const Filter &filter);

@@ -4,7 +4,6 @@
 #include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
-#include "grid/core/Layout.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -156,17 +155,53 @@ void GridView::setColumns(const ColumnSet &columns)
     Q_EMIT columnsChanged();
 }
 
+GridLayout GridView::layout() const
+{
+    const GridData &data = m_model->gridData();
+    GridLayout layout;
+    layout.columns = columns();
+    layout.grouping = data.grouping();
+    layout.filter = data.filter();
+    layout.filterActive = data.isFilterActive();
+    layout.footerSummaries = data.footerSummaries();
+    layout.groupSummaries = data.groupSummaries();
+    layout.rowHeight = verticalHeader()->defaultSectionSize();
+    layout.groupByBoxVisible = m_groupByBoxVisible;
+    return layout;
+}
+
+void GridView::setLayout(const GridLayout &layout)
+{
+    const GridData &data = m_model->gridData();
+    const bool regrouped = layout.grouping != data.grouping();
+    const bool refiltered = layout.filterActive != data.isFilterActive() || !layout.filter.isEmpty()
+        || !data.filter().isEmpty();
+    m_columns = layout.columns;
+    keepingPlace([&] { m_model->applyLayout(layout); });
+    showColumns();
+    if (layout.rowHeight > 0)
+        verticalHeader()->setDefaultSectionSize(layout.rowHeight);
+    setGroupByBoxVisible(layout.groupByBoxVisible);
+    Q_EMIT columnsChanged();
+    if (regrouped)
+        Q_EMIT groupingChanged();
+    if (refiltered)
+        Q_EMIT filterChanged();
+    Q_EMIT summariesChanged();
+}
+
 void GridView::saveLayout(QIODevice &device) const
 {
-    grid::saveLayout(columns(), device);
+    grid::saveLayout(layout(), device);
 }
 
 void GridView::restoreLayout(QIODevice &device)
 {
-    ColumnSet restored = columns();
+    GridLayout restored;
+    restored.columns = columns();
     grid::restoreLayout(restored, device);
     beginUpdate();
-    setColumns(restored);
+    setLayout(restored);
     endUpdate();
 }
 

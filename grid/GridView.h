@@ -3,6 +3,7 @@
 #include "grid/core/ColumnSet.h"
 #include "grid/core/DataSource.h"
 #include "grid/core/Filter.h"
+#include "grid/core/Layout.h"
 #include "grid/core/Summary.h"
 
 #include <QTableView>
@@ -52,6 +53,9 @@ public:
     // when the bytes are not a layout.
     void saveLayout(QIODevice &device) const;
     void restoreLayout(QIODevice &device);
+    // The whole arrangement: columns, grouping, filter, totals, row height, group-by box.
+    GridLayout layout() const;
+    void setLayout(const GridLayout &layout);
 
     // Every row of the data, whatever the filter, grouping and expansion.
     int recordCount() const;

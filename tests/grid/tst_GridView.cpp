@@ -1,4 +1,5 @@
 #include "grid/Grid.h"
+#include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void keepsCurrentRowThroughRegrouping();
     void showsGroupFooterTotals();
     void reversesGroupsByHeaderClick();
+    void carriesWholeArrangementInLayout();
 
 private:
     std::unique_ptr<Grid> m_grid;
@@ -406,6 +408,51 @@ void tst_GridView::reversesGroupsByHeaderClick()
     const ColumnSet columns = m_view->columns();
     QCOMPARE(columns.sortKeys().size(), size_t(1)); // the names stay sorted within
     QCOMPARE(columns.at(1).sortIndex, 0);
+}
+
+void tst_GridView::carriesWholeArrangementInLayout()
+{
+    m_view->groupByColumn(2);
+    clickHeader(*m_view, 2); // Porto first
+    Filter filter;
+    filter.root.conditions.push_back({3, FilterOperator::NotBlank, {}, {}});
+    m_view->setFilter(filter);
+    m_view->setFilterActive(false);
+    Summaries footer;
+    footer.items.push_back({3, SummaryKind::Sum});
+    m_view->setFooterSummaries(footer);
+    Summaries groups;
+    groups.items.push_back({0, SummaryKind::Count});
+    m_view->setGroupSummaries(groups);
+    m_view->verticalHeader()->resizeSection(0, 33);
+    m_view->setGroupByBoxVisible(true);
+    const QByteArray layout = layoutOf(*m_view);
+
+    // Repor Colunas: the default arrangement, the rows as they were.
+    m_view->clearColumns();
+    m_view->createColumnsFromSource();
+    QCOMPARE(m_view->groupingColumnCount(), 0);
+    QVERIFY(m_view->filter().isEmpty());
+    QVERIFY(m_view->footerSummaries().items.empty());
+    QCOMPARE(m_view->model()->rowCount(), 4);
+
+    QSignalSpy grouped(m_view, &GridView::groupingChanged);
+    QBuffer buffer;
+    buffer.setData(layout);
+    buffer.open(QIODevice::ReadOnly);
+    m_view->restoreLayout(buffer);
+    QCOMPARE(grouped.count(), 1);
+    QCOMPARE(m_view->groupingColumns(), std::vector<int> {2});
+    QCOMPARE(groupTexts(*m_view).first(), u"CIDADE : Porto (2)"_s); // the filter is off
+    m_view->setFilterActive(true);
+    QCOMPARE(groupTexts(*m_view).first(), u"CIDADE : Porto (1)"_s);
+    m_view->setFilterActive(false);
+    QCOMPARE(m_view->footerSummaries().items.size(), size_t(1));
+    QCOMPARE(m_view->groupSummaries().items.size(), size_t(1));
+    QCOMPARE(m_view->verticalHeader()->defaultSectionSize(), 33);
+    QVERIFY(m_view->groupByBoxVisible());
+    QCOMPARE(m_grid->footer()->texts(3), QStringList {u"7,50"_s});
+    QCOMPARE(layoutOf(*m_view), layout);
 }
 
 QTEST_MAIN(tst_GridView)
