@@ -85,8 +85,11 @@ double seconds(QElapsedTimer &timer)
     return s;
 }
 
+// Lays out what changed (the group-by box grows with its levels) and paints, as the event
+// loop would.
 void paint(QWidget &window)
 {
+    QCoreApplication::sendPostedEvents();
     QPixmap pixmap(window.size());
     window.render(&pixmap);
 }

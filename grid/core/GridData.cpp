@@ -92,7 +92,7 @@ bool GridData::setColumns(const ColumnSet &columns)
     if (sourceChanged())
         return false;
     if (!sameKeys(sortBefore, m_columns.sortKeys())) {
-        sortRows();
+        sortRows(false);
         return true;
     }
     if (!sameKeys(groupBefore, groupKeys(m_columns, m_grouping))) {
@@ -149,7 +149,7 @@ bool GridData::sourceChanged() const
     return !m_source || m_source->rowCount() != m_rowCount;
 }
 
-void GridData::sortRows()
+void GridData::sortRows(bool rowsChanged)
 {
     if (sourceChanged()) {
         m_sorted.clear();
@@ -160,15 +160,19 @@ void GridData::sortRows()
     } else {
         m_sorted = sortedRows(*m_source, m_columns.sortKeys());
     }
-    filterRows();
+    filterRows(rowsChanged);
 }
 
-void GridData::filterRows()
+// The footer totals depend on which rows pass, not on their order or grouping: they are
+// worked out here, and not again for a sort or a regrouping.
+void GridData::filterRows(bool rowsChanged)
 {
     if (filtering() && !sourceChanged())
         m_filtered = filteredRows(*m_source, m_filter, m_sorted);
     else
         m_filtered = m_sorted;
+    if (rowsChanged && !sourceChanged())
+        m_footerTotals = m_footerSummaries.compute(*m_source, m_filtered);
     groupRows();
 }
 
@@ -221,7 +225,6 @@ void GridData::groupRows()
                 m_tree.setExpanded(int(group), true);
         }
     }
-    m_footerTotals = m_footerSummaries.compute(*m_source, m_tree.rows());
     m_lines = m_tree.visibleLines();
 }
 
