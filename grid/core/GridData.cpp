@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -133,8 +134,34 @@ void GridData::setFilterActive(bool active)
 void GridData::setFooterSummaries(const Summaries &summaries)
 {
     m_footerSummaries = summaries;
-    if (m_source)
-        m_footerTotals = m_footerSummaries.compute(*m_source, m_tree.rows());
+    computeFooterTotals();
+}
+
+// Totals do not depend on the order of the rows: they are read in the source's own order,
+// front to back, which a source keeping its rows one after the other reads many times faster
+// than the sorted order.
+void GridData::computeFooterTotals()
+{
+    if (sourceChanged() || m_footerSummaries.items.empty()) {
+        m_footerTotals.clear();
+        return;
+    }
+    if (!filtering()) {
+        std::vector<int> all(static_cast<size_t>(m_rowCount));
+        std::iota(all.begin(), all.end(), 0);
+        m_footerTotals = m_footerSummaries.compute(*m_source, all);
+        return;
+    }
+    std::vector<quint8> passes(size_t(m_rowCount), 0);
+    for (int row : m_filtered)
+        passes[size_t(row)] = 1;
+    std::vector<int> rows;
+    rows.reserve(m_filtered.size());
+    for (int row = 0; row < m_rowCount; ++row) {
+        if (passes[size_t(row)])
+            rows.push_back(row);
+    }
+    m_footerTotals = m_footerSummaries.compute(*m_source, rows);
 }
 
 void GridData::setGroupSummaries(const Summaries &summaries)
@@ -171,8 +198,8 @@ void GridData::filterRows(bool rowsChanged)
         m_filtered = filteredRows(*m_source, m_filter, m_sorted);
     else
         m_filtered = m_sorted;
-    if (rowsChanged && !sourceChanged())
-        m_footerTotals = m_footerSummaries.compute(*m_source, m_filtered);
+    if (rowsChanged)
+        computeFooterTotals();
     groupRows();
 }
 

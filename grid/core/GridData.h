@@ -93,6 +93,7 @@ private:
     void sortRows(bool rowsChanged = true);
     void filterRows(bool rowsChanged = true);
     void groupRows();
+    void computeFooterTotals();
 
     std::shared_ptr<DataSource> m_source;
     ColumnSet m_columns;
