@@ -109,7 +109,7 @@ void GroupByBox::paintEvent(QPaintEvent *)
         if (level > 0) {
             // A line from the outer level's button down to this one tells the levels apart.
             const QRect outer = buttonRect(level - 1);
-            painter.setPen(palette().color(QPalette::Dark));
+            painter.setPen(palette().color(QPalette::WindowText));
             const int x = outer.right() - Margin;
             painter.drawLine(x, outer.bottom() + 1, x, button.center().y());
             painter.drawLine(x, button.center().y(), button.left() - 1, button.center().y());
