@@ -1,6 +1,7 @@
 #include "grid/GridHeader.h"
 
 #include "grid/GridView.h"
+#include "grid/GroupByBox.h"
 #include "grid/HeaderMenu.h"
 
 #include <QApplication>
@@ -54,6 +55,8 @@ GridView *gridViewOf(const QObject *object)
     for (; object; object = object->parent()) {
         if (auto *view = qobject_cast<const GridView *>(object))
             return const_cast<GridView *>(view);
+        if (auto *box = qobject_cast<const GroupByBox *>(object))
+            return box->view();
     }
     return nullptr;
 }

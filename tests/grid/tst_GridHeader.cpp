@@ -1,4 +1,5 @@
 #include "grid/GridHeader.h"
+#include "grid/GroupByBox.h"
 
 #include "grid/SmallGrid.h"
 
@@ -125,6 +126,7 @@ void tst_GridHeader::refusesForeignDrops()
     data.setData(QLatin1String(ColumnMimeType), "x");
     QCOMPARE(columnFromMimeData(&data), -1);
     QCOMPARE(gridViewOf(gridHeader()), m_grid->view);
+    QCOMPARE(gridViewOf(m_grid->grid->groupByBox()), m_grid->view);
     QCOMPARE(gridViewOf(m_grid->grid.get()), nullptr);
 }
 
