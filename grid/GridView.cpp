@@ -5,6 +5,7 @@
 #include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
+#include "grid/IncrementalSearch.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -59,6 +60,7 @@ GridView::GridView(QWidget *parent)
     });
     connect(m_header, &QHeaderView::sectionMoved, this, &GridView::columnsChanged);
     new ColumnCustomizeButton(this);
+    new IncrementalSearch(this);
 }
 
 GridView::~GridView() = default;
