@@ -25,6 +25,8 @@ private Q_SLOTS:
     void refusesForeignDrops();
     void filterButton_data();
     void filterButton();
+    void filterButtonShowsFilter_data();
+    void filterButtonShowsFilter();
     void clicksStillSortAndMove();
     void fitsCaptionAndDecorations();
 
@@ -168,6 +170,41 @@ void tst_GridHeader::filterButton()
                       QPoint(section.left() + 8, section.center().y()));
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(sorts.count(), 1);
+}
+
+void tst_GridHeader::filterButtonShowsFilter_data()
+{
+    QTest::addColumn<bool>("nested"); // the condition inside an inner group
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("cityHighlighted");
+
+    QTest::newRow("condition on the city") << false << true << true;
+    QTest::newRow("in an inner group") << true << true << true;
+    QTest::newRow("filter switched off") << false << false << false;
+}
+
+// The button of a column with a condition is filled with the highlight; the others are not.
+void tst_GridHeader::filterButtonShowsFilter()
+{
+    QFETCH(bool, nested);
+    QFETCH(bool, active);
+    QFETCH(bool, cityHighlighted);
+    Filter filter;
+    const FilterCondition porto {SmallGrid::City, FilterOperator::Equal, u"Porto"_s, {}};
+    if (nested)
+        filter.root.groups.push_back(FilterGroup {FilterJoin::Or, {porto}, {}});
+    else
+        filter.root.conditions.push_back(porto);
+    m_grid->view->setFilter(filter);
+    m_grid->view->setFilterActive(active);
+
+    const QImage shown = gridHeader()->viewport()->grab().toImage();
+    const QColor highlight = gridHeader()->palette().color(QPalette::Highlight);
+    auto filled = [&](int column) {
+        return shown.pixelColor(gridHeader()->filterButtonRect(column).topLeft() + QPoint(2, 2)) == highlight;
+    };
+    QCOMPARE(filled(SmallGrid::City), cityHighlighted);
+    QVERIFY(!filled(SmallGrid::Name));
 }
 
 void tst_GridHeader::clicksStillSortAndMove()
