@@ -72,6 +72,7 @@ private:
     };
 
     GridView *view() const;
+    void followView();
     const SectionState &state(int logicalIndex) const;
     int decorationWidth(int logicalIndex) const;
     bool onResizeHandle(const QPoint &pos) const;

@@ -50,22 +50,29 @@ void tst_GridHeader::cleanup()
 void tst_GridHeader::dragOutHides_data()
 {
     QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("grouped"); // the view grouped by the column
     QTest::addColumn<int>("awayY"); // where the mouse leaves the header, from its top
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("name, upwards") << int(SmallGrid::Name) << -40
+    QTest::newRow("name, upwards") << int(SmallGrid::Name) << false << -40
                                    << QStringList {u"ID"_s, u"CIDADE"_s, u"NOTAS"_s, u"FOTO"_s, u"SALDO"_s};
     QTest::newRow("first, down into the rows")
-        << int(SmallGrid::Id) << 120
+        << int(SmallGrid::Id) << false << 120
         << QStringList {u"NOME"_s, u"CIDADE"_s, u"NOTAS"_s, u"FOTO"_s, u"SALDO"_s};
+    QTest::newRow("grouped by it, stays grouped")
+        << int(SmallGrid::City) << true << -40
+        << QStringList {u"ID"_s, u"NOME"_s, u"NOTAS"_s, u"FOTO"_s, u"SALDO"_s};
 }
 
 // Nothing takes the drop offscreen, as nothing takes it beside the grid: the column leaves.
 void tst_GridHeader::dragOutHides()
 {
     QFETCH(int, column);
+    QFETCH(bool, grouped);
     QFETCH(int, awayY);
     QFETCH(QStringList, shown);
+    if (grouped)
+        m_grid->view->groupByColumn(column);
     QWidget *viewport = gridHeader()->viewport();
     const QPoint start = m_grid->sectionCentre(column);
     QTest::mousePress(viewport, Qt::LeftButton, {}, start);
@@ -74,7 +81,10 @@ void tst_GridHeader::dragOutHides()
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(start.x() + 3, awayY));
     QCOMPARE(m_grid->shownCaptions(), shown);
     QVERIFY(!m_grid->view->columns().at(column).visible);
-    QCOMPARE(m_grid->values(SmallGrid::Id), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}));
+    QCOMPARE(m_grid->view->groupingColumns(), grouped ? std::vector<int> {column} : std::vector<int> {});
+    if (!grouped) // neither sorted nor moved
+        QCOMPARE(m_grid->values(SmallGrid::Id),
+                 (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}));
 }
 
 void tst_GridHeader::dropShowsAtPlace_data()
