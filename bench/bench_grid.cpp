@@ -85,8 +85,11 @@ double seconds(QElapsedTimer &timer)
     return s;
 }
 
+// Lays out what changed (the group-by box grows with its levels) and paints, as the event
+// loop would.
 void paint(QWidget &window)
 {
+    QCoreApplication::sendPostedEvents();
     QPixmap pixmap(window.size());
     window.render(&pixmap);
 }
@@ -118,7 +121,24 @@ struct Scroll
     int steps = 0;
     double total = 0;
     double longest = 0;
+    int longestStep = -1;
 };
+
+// The plain baseline of a total: one pass over every row of a column through the source,
+// as a footer sum reads it.
+double scanColumn(const grid::DataSource &source, int field)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qint64 sum = 0;
+    for (int row = 0; row < source.rowCount(); ++row) {
+        if (!source.isNull(row, field))
+            sum += source.int64(row, field);
+    }
+    const double s = seconds(timer);
+    std::printf("(scan sum %lld)\n", static_cast<long long>(sum));
+    return s;
+}
 
 // Drags the scroll bar from top to bottom in even steps, painting after each as the window
 // would; the longest step is the longest the user waits for a repaint.
@@ -133,7 +153,10 @@ Scroll scrollThrough(grid::Grid &window, int steps)
         paint(window);
         const double s = timer.nsecsElapsed() / 1e9;
         scroll.total += s;
-        scroll.longest = std::max(scroll.longest, s);
+        if (s > scroll.longest) {
+            scroll.longest = s;
+            scroll.longestStep = i;
+        }
         ++scroll.steps;
     }
     return scroll;
@@ -216,10 +239,11 @@ int main(int argc, char **argv)
         window.grab().save(options.png);
 
     const int secondField = dataset.fieldIndex(options.secondField);
-    double sums = -1, groupOne = -1, groupTwo = -1, expandAll = -1, collapseAll = -1;
+    double scan = -1, sums = -1, groupOne = -1, groupTwo = -1, expandAll = -1, collapseAll = -1;
     Scroll scroll;
     int lines = 0;
     if (textField >= 0 && numberField >= 0 && secondField >= 0) {
+        scan = scanColumn(*view.dataSource(), numberField);
         view.setGroupByBoxVisible(true);
         grid::Summaries footer;
         footer.items = {{numberField, grid::SummaryKind::Sum}, {textField, grid::SummaryKind::Count}};
@@ -254,12 +278,14 @@ int main(int argc, char **argv)
     std::printf("execute to 1st paint %.2f s\n", fetch + firstPaint);
     std::printf("sort by %-12s %.2f s\n", qPrintable(options.textField), textSort);
     std::printf("sort by %-12s %.2f s\n", qPrintable(options.numberField), numberSort);
+    std::printf("plain scan of %-6s %.2f s (one pass over the rows through the source)\n",
+                qPrintable(options.numberField), scan);
     std::printf("footer + group sums  %.2f s\n", sums);
     std::printf("group by %-11s %.2f s\n", qPrintable(options.textField), groupOne);
     std::printf("  and by %-11s %.2f s\n", qPrintable(options.secondField), groupTwo);
     std::printf("expand all           %.2f s (%d lines)\n", expandAll, lines);
-    std::printf("scroll, %d repaints %.2f s, longest step %.1f ms\n", scroll.steps, scroll.total,
-                scroll.longest * 1000);
+    std::printf("scroll, %d repaints %.2f s, longest step %.1f ms (step %d)\n", scroll.steps, scroll.total,
+                scroll.longest * 1000, scroll.longestStep);
     std::printf("collapse all         %.2f s\n", collapseAll);
     std::printf("peak RSS before open %.1f MiB\n", baseKiB / 1024.0);
     std::printf("peak RSS after fetch %.1f MiB (rows held: %.1f MiB)\n", fetchedKiB / 1024.0,
