@@ -5,6 +5,8 @@
 #include "grid/GridModel.h"
 #include "grid/core/Layout.h"
 
+#include <QKeyEvent>
+#include <QPainter>
 #include <QStyle>
 
 namespace grid {
@@ -14,6 +16,7 @@ namespace {
 constexpr int MinimumColumnWidth = 48;
 constexpr int MaximumInitialWidth = 320;
 constexpr int SampledRows = 50;
+constexpr int LevelIndent = 16;
 
 } // namespace
 
@@ -31,6 +34,7 @@ GridView::GridView(QWidget *parent)
     setSortingEnabled(false);
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setAlternatingRowColors(true);
 
     // All rows keep one height: dragging one row's edge sets the height of every row.
     QHeaderView *rows = verticalHeader();
@@ -47,7 +51,9 @@ GridView::GridView(QWidget *parent)
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (size > 0 && logical < m_columns.count())
             m_columns[logical].width = size;
+        Q_EMIT columnsChanged();
     });
+    connect(m_header, &QHeaderView::sectionMoved, this, &GridView::columnsChanged);
 }
 
 GridView::~GridView() = default;
@@ -76,9 +82,26 @@ std::shared_ptr<DataSource> GridView::dataSource() const
     return m_model->source();
 }
 
+// A fresh set of columns starts ungrouped, unfiltered and without totals.
+void GridView::resetArrangement()
+{
+    const GridData &data = m_model->gridData();
+    const bool grouped = !data.grouping().empty();
+    const bool filtered = !data.filter().isEmpty() || !data.isFilterActive();
+    const bool totalled = !data.footerSummaries().items.empty() || !data.groupSummaries().items.empty();
+    m_model->resetArrangement();
+    if (grouped)
+        Q_EMIT groupingChanged();
+    if (filtered)
+        Q_EMIT filterChanged();
+    if (totalled)
+        Q_EMIT summariesChanged();
+}
+
 void GridView::clearColumns()
 {
     m_columns.clear();
+    resetArrangement();
     m_model->reset(m_model->source(), m_columns);
     showSortMarks();
 }
@@ -91,6 +114,7 @@ void GridView::createColumnsFromSource()
         return;
     }
     m_columns.rebuild(*source, objectName());
+    resetArrangement();
     for (int i = 0; i < m_columns.count(); ++i)
         m_columns[i].width = initialWidth(*source, m_columns.at(i));
     m_model->reset(source, m_columns);
@@ -125,6 +149,7 @@ void GridView::setColumns(const ColumnSet &columns)
     m_columns = columns;
     m_model->setColumns(m_columns);
     showColumns();
+    Q_EMIT columnsChanged();
 }
 
 void GridView::saveLayout(QIODevice &device) const
@@ -155,13 +180,21 @@ void GridView::setGroupByBoxVisible(bool visible)
     Q_EMIT groupByBoxVisibleChanged(visible);
 }
 
+// A grouped column's header turns its groups round and leaves the sorting within them.
 void GridView::sortBy(int logicalIndex, bool add)
 {
     if (logicalIndex < 0 || logicalIndex >= m_columns.count())
         return;
-    m_columns.clickSort(logicalIndex, add);
+    const std::vector<int> &grouping = m_model->gridData().grouping();
+    if (std::find(grouping.begin(), grouping.end(), logicalIndex) != grouping.end()) {
+        Column &column = m_columns[logicalIndex];
+        column.sortOrder = column.sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else {
+        m_columns.clickSort(logicalIndex, add);
+    }
     m_model->setColumns(m_columns);
     showSortMarks();
+    Q_EMIT columnsChanged();
 }
 
 // Puts the set's geometry on the header: widths, hidden sections, then the order.
@@ -187,6 +220,282 @@ void GridView::showSortMarks()
     for (const Column &column : m_columns.columns())
         marks.push_back({column.sortIndex, column.sortOrder});
     m_header->setSortMarks(std::move(marks));
+}
+
+std::vector<int> GridView::groupingColumns() const
+{
+    return m_model->gridData().grouping();
+}
+
+void GridView::setGroupingColumns(std::vector<int> columns)
+{
+    if (columns == m_model->gridData().grouping() || !m_model->setGrouping(std::move(columns)).isEmpty())
+        return;
+    showSortMarks();
+    Q_EMIT groupingChanged();
+}
+
+bool GridView::canGroupBy(int column) const
+{
+    if (column < 0 || column >= m_columns.count())
+        return false;
+    const ColumnType type = m_columns.at(column).type;
+    return type != ColumnType::BinaryBlob && type != ColumnType::TextBlob;
+}
+
+void GridView::groupByColumn(int column, int level)
+{
+    std::vector<int> grouping = groupingColumns();
+    std::erase(grouping, column);
+    const auto at = level < 0 || level > int(grouping.size()) ? grouping.end() : grouping.begin() + level;
+    grouping.insert(at, column);
+    setGroupingColumns(std::move(grouping));
+}
+
+void GridView::removeFromGrouping(int column)
+{
+    std::vector<int> grouping = groupingColumns();
+    std::erase(grouping, column);
+    setGroupingColumns(std::move(grouping));
+}
+
+int GridView::groupingColumnCount() const
+{
+    return int(m_model->gridData().grouping().size());
+}
+
+void GridView::fullExpand()
+{
+    if (groupingColumnCount() > 0)
+        m_model->setAllExpanded(true);
+}
+
+void GridView::fullCollapse()
+{
+    if (groupingColumnCount() > 0)
+        m_model->setAllExpanded(false);
+}
+
+bool GridView::isGroupExpanded(int row) const
+{
+    if (row < 0 || row >= m_model->rowCount() || m_model->lineKind(row) == LineKind::Row)
+        return false;
+    return m_model->gridData().tree().groups()[size_t(m_model->groupAt(row))].expanded;
+}
+
+void GridView::setGroupExpanded(int row, bool expanded)
+{
+    if (row < 0 || row >= m_model->rowCount() || m_model->lineKind(row) == LineKind::Row)
+        return;
+    const int group = m_model->groupAt(row);
+    m_model->setExpanded(group, expanded);
+    if (!currentIndex().isValid())
+        setCurrentIndex(m_model->index(m_model->rowOfGroup(group), 0));
+}
+
+int GridView::owningGroup(int row) const
+{
+    switch (m_model->lineKind(row)) {
+    case LineKind::Group:
+        return m_model->gridData().tree().groups()[size_t(m_model->groupAt(row))].parent;
+    case LineKind::Footer:
+        return m_model->groupAt(row);
+    case LineKind::Row:
+        break;
+    }
+    // The rows of a group follow its header directly.
+    while (--row >= 0) {
+        if (m_model->lineKind(row) == LineKind::Group)
+            return m_model->groupAt(row);
+    }
+    return -1;
+}
+
+const Filter &GridView::filter() const
+{
+    return m_model->gridData().filter();
+}
+
+void GridView::setFilter(const Filter &filter)
+{
+    m_model->setFilter(filter);
+    Q_EMIT filterChanged();
+    Q_EMIT summariesChanged();
+}
+
+bool GridView::isFilterActive() const
+{
+    return m_model->gridData().isFilterActive();
+}
+
+void GridView::setFilterActive(bool active)
+{
+    if (active == isFilterActive())
+        return;
+    m_model->setFilterActive(active);
+    Q_EMIT filterChanged();
+    Q_EMIT summariesChanged();
+}
+
+const Summaries &GridView::footerSummaries() const
+{
+    return m_model->gridData().footerSummaries();
+}
+
+void GridView::setFooterSummaries(const Summaries &summaries)
+{
+    m_model->setFooterSummaries(summaries);
+    Q_EMIT summariesChanged();
+}
+
+const Summaries &GridView::groupSummaries() const
+{
+    return m_model->gridData().groupSummaries();
+}
+
+void GridView::setGroupSummaries(const Summaries &summaries)
+{
+    m_model->setGroupSummaries(summaries);
+    Q_EMIT summariesChanged();
+}
+
+int GridView::sourceRowAt(int row) const
+{
+    return row >= 0 && row < m_model->rowCount() ? m_model->sourceRow(row) : -1;
+}
+
+QRect GridView::expandSignRect(int row) const
+{
+    const int level = m_model->index(row, 0).data(GridModel::GroupLevelRole).toInt();
+    const int height = rowHeight(row);
+    const int side = std::min(height - 6, 11);
+    return QRect(level * LevelIndent + 4, rowViewportPosition(row) + (height - side) / 2, side, side);
+}
+
+// Group headers are bands across the whole view, drawn over the cells the base class
+// painted: one rectangle per visible header, whatever the number of groups.
+void GridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (groupingColumnCount() == 0 || m_model->rowCount() == 0)
+        return;
+    QPainter painter(viewport());
+    const int first = std::max(rowAt(0), 0);
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    for (int row = first; row <= last; ++row) {
+        if (m_model->lineKind(row) == LineKind::Group)
+            paintGroupRow(painter, row);
+    }
+}
+
+void GridView::paintGroupRow(QPainter &painter, int row) const
+{
+    const QModelIndex index = m_model->index(row, 0);
+    const QRect band(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
+    const bool selected = selectionModel() && selectionModel()->isRowSelected(row, {});
+    const QPalette &colours = palette();
+    painter.fillRect(band, selected ? colours.highlight() : colours.button());
+    painter.setPen(colours.mid().color());
+    painter.drawLine(band.bottomLeft(), band.bottomRight());
+
+    const QRect sign = expandSignRect(row);
+    painter.setPen(selected ? colours.highlightedText().color() : colours.buttonText().color());
+    painter.setBrush(colours.base());
+    painter.drawRect(sign.adjusted(0, 0, -1, -1));
+    const QPoint centre = sign.center();
+    const int arm = sign.width() / 2 - 2;
+    painter.drawLine(centre.x() - arm, centre.y(), centre.x() + arm, centre.y());
+    if (!index.data(GridModel::ExpandedRole).toBool())
+        painter.drawLine(centre.x(), centre.y() - arm, centre.x(), centre.y() + arm);
+
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    const QRect text = band.adjusted(sign.right() + 6, 0, -4, 0);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(index.data(GridModel::GroupTextRole).toString(),
+                                                      Qt::ElideRight, text.width()));
+    if (hasFocus() && currentIndex().row() == row) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = band.adjusted(1, 0, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+void GridView::mousePressEvent(QMouseEvent *event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    if (event->button() == Qt::LeftButton && row >= 0 && m_model->lineKind(row) == LineKind::Group
+        && expandSignRect(row).adjusted(-3, -3, 3, 3).contains(event->position().toPoint())) {
+        setCurrentIndex(m_model->index(row, std::max(currentIndex().column(), 0)));
+        setGroupExpanded(row, !isGroupExpanded(row));
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    if (event->button() == Qt::LeftButton && row >= 0 && m_model->lineKind(row) == LineKind::Group) {
+        setGroupExpanded(row, !isGroupExpanded(row));
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+// On a group header: "+" and Right open it, "-" and Left close it, Enter turns it over. Left
+// on a row inside a group goes up to that group's header.
+void GridView::keyPressEvent(QKeyEvent *event)
+{
+    const int row = currentIndex().row();
+    if (row < 0 || groupingColumnCount() == 0) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const bool onGroup = m_model->lineKind(row) == LineKind::Group;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Right:
+        if (onGroup) {
+            setGroupExpanded(row, true);
+            return;
+        }
+        break;
+    case Qt::Key_Minus:
+        if (onGroup) {
+            setGroupExpanded(row, false);
+            return;
+        }
+        break;
+    case Qt::Key_Left: {
+        if (onGroup && isGroupExpanded(row)) {
+            setGroupExpanded(row, false);
+            return;
+        }
+        const int group = owningGroup(row);
+        if (group >= 0) {
+            setCurrentIndex(m_model->index(m_model->rowOfGroup(group), currentIndex().column()));
+            return;
+        }
+        break;
+    }
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        if (onGroup) {
+            setGroupExpanded(row, !isGroupExpanded(row));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 } // namespace grid

@@ -2,12 +2,16 @@
 
 #include "grid/core/ColumnSet.h"
 #include "grid/core/DataSource.h"
+#include "grid/core/Filter.h"
+#include "grid/core/Summary.h"
 
 #include <QTableView>
 
 #include <memory>
+#include <vector>
 
 class QIODevice;
+class QPainter;
 
 namespace grid {
 
@@ -15,9 +19,10 @@ class GridHeader;
 class GridModel;
 
 // A read-only table view bound to a data source: one column per field, sorted by header
-// clicks, columns moved, resized and hidden by the user, the arrangement stored as layout
-// bytes. Rows are selected whole and all share one height, which the user may change by
-// dragging a row's lower edge.
+// clicks, columns moved, resized and hidden by the user, rows filtered, grouped by columns
+// into groups that expand and collapse, totalled in the footer and in group footers, the
+// arrangement stored as layout bytes. Rows are selected whole and all share one height,
+// which the user may change by dragging a row's lower edge.
 class GridView : public QTableView
 {
     Q_OBJECT
@@ -50,20 +55,68 @@ public:
 
     // Every row of the data, whatever the filter, grouping and expansion.
     int recordCount() const;
-    // Grouping comes with the group-by box; until then no column groups and these do nothing.
-    int groupingColumnCount() const { return 0; }
-    void fullExpand() { }
-    void fullCollapse() { }
     bool groupByBoxVisible() const { return m_groupByBoxVisible; }
     void setGroupByBoxVisible(bool visible);
+
+    // Grouping: column indexes, level 0 first. A grouped column stays visible; groups follow
+    // its sort direction. Columns that cannot group (blobs) are refused whole.
+    std::vector<int> groupingColumns() const;
+    void setGroupingColumns(std::vector<int> columns);
+    bool canGroupBy(int column) const;
+    // At this level, or as the last one for -1; a grouped column moves there.
+    void groupByColumn(int column, int level = -1);
+    void removeFromGrouping(int column);
+    int groupingColumnCount() const;
+    void fullExpand();
+    void fullCollapse();
+    // On the row of a group's header or footer; nothing on a data row.
+    bool isGroupExpanded(int row) const;
+    void setGroupExpanded(int row, bool expanded);
+
+    // Filter conditions name source fields.
+    const Filter &filter() const;
+    void setFilter(const Filter &filter);
+    bool isFilterActive() const;
+    void setFilterActive(bool active);
+
+    // Totals on source fields, over the rows that pass the filter.
+    const Summaries &footerSummaries() const;
+    void setFooterSummaries(const Summaries &summaries);
+    const Summaries &groupSummaries() const;
+    void setGroupSummaries(const Summaries &summaries);
+
+    // Columns: defined with the header's menus (GridViewColumns.cpp).
+    void setColumnVisible(int column, bool visible, int visualIndex = -1);
+    void setColumnAlignment(int column, Qt::Alignment alignment);
+    void bestFit(int column);
+    void bestFitAll();
+
+    // The source row shown on a view row, or -1 for a group's header or footer.
+    int sourceRowAt(int row) const;
 
     GridModel *gridModel() const { return m_model; }
     GridHeader *gridHeader() const { return m_header; }
 
 Q_SIGNALS:
     void groupByBoxVisibleChanged(bool visible);
+    void groupingChanged();
+    void filterChanged(); // the filter or its active flag
+    void summariesChanged();
+    void columnsChanged(); // visibility, order, width, alignment or sorting
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The rectangle of the expand sign on a group header row, in viewport coordinates.
+    QRect expandSignRect(int row) const;
+    void paintGroupRow(QPainter &painter, int row) const;
+    // The group a row belongs to (a group's header: its parent group), or -1.
+    int owningGroup(int row) const;
+    void resetArrangement();
     int initialWidth(const DataSource &source, const Column &column) const;
     void sortBy(int logicalIndex, bool add);
     void showColumns();

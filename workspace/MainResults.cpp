@@ -85,21 +85,19 @@ void TfrmMain::followCurrentRecord()
         return;
     m_following = true;
     const auto done = qScopeGuard([this] { m_following = false; });
-    const int record = dbQuery.recNo() - 1;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->sourceRow(row) == record) {
-            const QModelIndex current = gridResultsDBTableView1->currentIndex();
-            gridResultsDBTableView1->setCurrentIndex(
-                model->index(row, current.isValid() ? current.column() : 0));
-            return;
-        }
+    const int row = model->rowOfSource(dbQuery.recNo() - 1);
+    if (row >= 0) {
+        const QModelIndex current = gridResultsDBTableView1->currentIndex();
+        gridResultsDBTableView1->setCurrentIndex(model->index(row, current.isValid() ? current.column() : 0));
     }
 }
 
 void TfrmMain::followCurrentRow(const QModelIndex &current)
 {
     const grid::GridModel *model = gridResultsDBTableView1->gridModel();
-    if (m_following || !model || !current.isValid() || !dbQuery.isActive())
+    // A group's header or footer row is no record: the dataset stays where it was.
+    if (m_following || !model || !current.isValid() || !dbQuery.isActive()
+        || model->sourceRow(current.row()) < 0)
         return;
     m_following = true;
     const auto done = qScopeGuard([this] { m_following = false; });

@@ -1,0 +1,320 @@
+#include "grid/core/GridData.h"
+
+#include "grid/core/Sorting.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace grid {
+
+namespace {
+
+bool sameKeys(const std::vector<SortKey> &a, const std::vector<SortKey> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SortKey &x, const SortKey &y) {
+        return x.field == y.field && x.order == y.order;
+    });
+}
+
+std::vector<SortKey> groupKeys(const ColumnSet &columns, const std::vector<int> &grouping)
+{
+    std::vector<SortKey> keys;
+    for (int index : grouping)
+        keys.push_back({columns.at(index).field, columns.at(index).sortOrder});
+    return keys;
+}
+
+void dropMissingFields(Summaries &summaries, int fieldCount)
+{
+    std::erase_if(summaries.items,
+                  [fieldCount](const SummaryItem &item) { return item.field >= fieldCount; });
+}
+
+} // namespace
+
+void GridData::reset(std::shared_ptr<DataSource> source, const ColumnSet &columns)
+{
+    m_source = std::move(source);
+    m_columns = columns;
+    const int fieldCount = m_source ? m_source->columnCount() : 0;
+    std::erase_if(m_grouping, [&](int index) {
+        return index >= m_columns.count() || m_columns.at(index).field >= fieldCount;
+    });
+    if (!m_source || !m_filter.check(*m_source).isEmpty())
+        m_filter = Filter();
+    dropMissingFields(m_footerSummaries, fieldCount);
+    dropMissingFields(m_groupSummaries, fieldCount);
+    m_rowCount = m_source && !m_columns.isEmpty() ? m_source->rowCount() : 0;
+    m_tree = GroupTree();
+    m_treeKeys.clear();
+    sortRows();
+}
+
+void GridData::clearArrangement()
+{
+    m_grouping.clear();
+    m_filter = Filter();
+    m_filterActive = true;
+    m_footerSummaries = Summaries();
+    m_groupSummaries = Summaries();
+}
+
+bool GridData::setColumns(const ColumnSet &columns)
+{
+    const std::vector<SortKey> sortBefore = m_columns.sortKeys();
+    const std::vector<SortKey> groupBefore = groupKeys(m_columns, m_grouping);
+    m_columns = columns;
+    if (sourceChanged())
+        return false;
+    if (!sameKeys(sortBefore, m_columns.sortKeys())) {
+        sortRows();
+        return true;
+    }
+    if (!sameKeys(groupBefore, groupKeys(m_columns, m_grouping))) {
+        groupRows();
+        return true;
+    }
+    return false;
+}
+
+QString GridData::setGrouping(std::vector<int> columns)
+{
+    for (int index : columns) {
+        if (index < 0 || index >= m_columns.count())
+            return u"Não existe a coluna pela qual se pediu o agrupamento."_s;
+        if (std::count(columns.begin(), columns.end(), index) > 1)
+            return u"A coluna %1 já agrupa os dados."_s.arg(m_columns.at(index).caption);
+        const ColumnType type = m_columns.at(index).type;
+        if (type == ColumnType::BinaryBlob || type == ColumnType::TextBlob)
+            return u"Não é possível agrupar pela coluna %1, que é um BLOB."_s.arg(
+                m_columns.at(index).caption);
+    }
+    m_grouping = std::move(columns);
+    groupRows();
+    return {};
+}
+
+void GridData::setFilter(const Filter &filter)
+{
+    m_filter = filter;
+    filterRows();
+}
+
+void GridData::setFilterActive(bool active)
+{
+    m_filterActive = active;
+    filterRows();
+}
+
+void GridData::setFooterSummaries(const Summaries &summaries)
+{
+    m_footerSummaries = summaries;
+    if (m_source)
+        m_footerTotals = m_footerSummaries.compute(*m_source, m_tree.rows());
+}
+
+void GridData::setGroupSummaries(const Summaries &summaries)
+{
+    m_groupSummaries = summaries;
+    if (m_source)
+        m_tree.recomputeSummaries(*m_source, m_groupSummaries);
+}
+
+bool GridData::sourceChanged() const
+{
+    return !m_source || m_source->rowCount() != m_rowCount;
+}
+
+void GridData::sortRows()
+{
+    if (sourceChanged()) {
+        m_sorted.clear();
+    } else if (m_columns.sortKeys().empty()) {
+        m_sorted.resize(size_t(m_rowCount));
+        for (int row = 0; row < m_rowCount; ++row)
+            m_sorted[size_t(row)] = row;
+    } else {
+        m_sorted = sortedRows(*m_source, m_columns.sortKeys());
+    }
+    filterRows();
+}
+
+void GridData::filterRows()
+{
+    if (filtering() && !sourceChanged())
+        m_filtered = filteredRows(*m_source, m_filter, m_sorted);
+    else
+        m_filtered = m_sorted;
+    groupRows();
+}
+
+// Regrouping keeps open the groups that were open, recognised by the values down their path.
+void GridData::groupRows()
+{
+    if (sourceChanged()) {
+        m_tree = GroupTree();
+        m_treeKeys.clear();
+        m_footerTotals.clear();
+        m_lines.clear();
+        return;
+    }
+    const std::vector<GroupNode> &before = m_tree.groups();
+    const bool allExpanded = !before.empty()
+        && std::all_of(before.begin(), before.end(), [](const GroupNode &g) { return g.expanded; });
+    QSet<QString> expandedPaths;
+    const auto paths = [this](const GroupTree &tree, const std::vector<SortKey> &keys) {
+        std::vector<QString> result(tree.groups().size());
+        for (size_t group = 0; group < result.size(); ++group) {
+            const GroupNode &node = tree.groups()[group];
+            const int field = keys[size_t(node.level)].field;
+            const QString value
+                = QString::number(field) + QChar(0x1e) + m_source->displayText(node.keyRow, field);
+            result[group] = node.parent < 0 ? value : result[size_t(node.parent)] + QChar(0x1f) + value;
+        }
+        return result;
+    };
+    const std::vector<SortKey> keys = groupKeys(m_columns, m_grouping);
+    if (!allExpanded && !before.empty()) {
+        const std::vector<QString> old = paths(m_tree, m_treeKeys);
+        for (size_t group = 0; group < before.size(); ++group) {
+            if (before[group].expanded)
+                expandedPaths.insert(old[group]);
+        }
+    }
+
+    const QString refused = m_tree.build(*m_source, keys, m_filtered, m_groupSummaries);
+    if (!refused.isEmpty()) {
+        m_grouping.clear();
+        m_tree.build(*m_source, {}, m_filtered, m_groupSummaries);
+    }
+    m_treeKeys = refused.isEmpty() ? keys : std::vector<SortKey>();
+    if (allExpanded) {
+        m_tree.setAllExpanded(true);
+    } else if (!expandedPaths.isEmpty()) {
+        const std::vector<QString> now = paths(m_tree, keys);
+        for (size_t group = 0; group < now.size(); ++group) {
+            if (expandedPaths.contains(now[group]))
+                m_tree.setExpanded(int(group), true);
+        }
+    }
+    m_footerTotals = m_footerSummaries.compute(*m_source, m_tree.rows());
+    m_lines = m_tree.visibleLines();
+}
+
+int GridData::sourceRow(int line) const
+{
+    const Line &l = m_lines[size_t(line)];
+    return l.kind == LineKind::Row ? m_tree.rows()[size_t(l.index)] : -1;
+}
+
+int GridData::lineOfGroup(int group) const
+{
+    const auto found = std::find(m_lines.begin(), m_lines.end(), Line {LineKind::Group, group});
+    return found == m_lines.end() ? -1 : int(found - m_lines.begin());
+}
+
+int GridData::lineOfSourceRow(int row) const
+{
+    const std::vector<int> &rows = m_tree.rows();
+    for (size_t line = 0; line < m_lines.size(); ++line) {
+        if (m_lines[line].kind == LineKind::Row && rows[size_t(m_lines[line].index)] == row)
+            return int(line);
+    }
+    return -1;
+}
+
+LineAnchor GridData::anchorOf(int line) const
+{
+    const Line &l = m_lines[size_t(line)];
+    if (l.kind == LineKind::Row)
+        return {m_tree.rows()[size_t(l.index)], -1};
+    const GroupNode &node = m_tree.groups()[size_t(l.index)];
+    return {m_tree.rows()[size_t(node.first)], node.level};
+}
+
+std::vector<int> GridData::linesOf(const std::vector<LineAnchor> &anchors) const
+{
+    const std::vector<int> &rows = m_tree.rows();
+    const std::vector<GroupNode> &groups = m_tree.groups();
+    std::vector<int> positionOf(size_t(m_rowCount), -1);
+    for (size_t position = 0; position < rows.size(); ++position)
+        positionOf[size_t(rows[position])] = int(position);
+    std::vector<int> lineOfPosition(rows.size(), -1);
+    std::vector<int> lineOfGroup(groups.size(), -1);
+    for (size_t line = 0; line < m_lines.size(); ++line) {
+        const Line &l = m_lines[line];
+        if (l.kind == LineKind::Row)
+            lineOfPosition[size_t(l.index)] = int(line);
+        else if (l.kind == LineKind::Group)
+            lineOfGroup[size_t(l.index)] = int(line);
+    }
+
+    std::vector<int> result;
+    result.reserve(anchors.size());
+    for (const LineAnchor &anchor : anchors) {
+        const int position = anchor.sourceRow >= 0 && anchor.sourceRow < m_rowCount
+            ? positionOf[size_t(anchor.sourceRow)]
+            : -1;
+        if (position < 0 || groups.empty()) {
+            result.push_back(position < 0 ? -1 : lineOfPosition[size_t(position)]);
+            continue;
+        }
+        // Siblings are contiguous and in row order: a binary search finds the one holding it.
+        int first = 0;
+        int count = m_tree.topLevelCount();
+        int line = -1;
+        while (line < 0) {
+            const auto begin = groups.begin() + first;
+            const auto found = std::upper_bound(begin, begin + count, position,
+                                                [](int p, const GroupNode &g) { return p < g.first; });
+            const int group = int(found - groups.begin()) - 1;
+            const GroupNode &node = groups[size_t(group)];
+            if (node.level == anchor.level || !node.expanded)
+                line = lineOfGroup[size_t(group)];
+            else if (node.childCount == 0)
+                line = lineOfPosition[size_t(position)];
+            else {
+                first = node.firstChild;
+                count = node.childCount;
+            }
+        }
+        result.push_back(line);
+    }
+    return result;
+}
+
+int GridData::expandedLineCount(int group) const
+{
+    const GroupNode &node = m_tree.groups()[size_t(group)];
+    if (node.childCount == 0)
+        return node.rowCount() + 1;
+    int count = 1;
+    for (int child = node.firstChild; child < node.firstChild + node.childCount; ++child)
+        count += 1 + (m_tree.groups()[size_t(child)].expanded ? expandedLineCount(child) : 0);
+    return count;
+}
+
+QString GridData::groupText(int group) const
+{
+    const GroupNode &node = m_tree.groups()[size_t(group)];
+    const Column &column = m_columns.at(m_grouping[size_t(node.level)]);
+    return u"%1 : %2 (%3)"_s.arg(column.caption, m_source->displayText(node.keyRow, column.field))
+        .arg(node.rowCount());
+}
+
+void GridData::setExpanded(int group, bool expanded)
+{
+    m_tree.setExpanded(group, expanded);
+    m_lines = m_tree.visibleLines();
+}
+
+void GridData::setAllExpanded(bool expanded)
+{
+    m_tree.setAllExpanded(expanded);
+    m_lines = m_tree.visibleLines();
+}
+
+} // namespace grid

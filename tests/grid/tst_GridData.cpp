@@ -1,0 +1,244 @@
+#include "grid/core/GridData.h"
+
+#include "grid/TableSource.h"
+
+#include <QtTest>
+
+using namespace grid;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sales of a small shop: customer, month, amount (scaled by 2), a note.
+std::shared_ptr<TableSource> sales()
+{
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"CLIENTE"_s, ColumnType::Text)
+        .addColumn(u"MES"_s, ColumnType::Integer)
+        .addColumn(u"VALOR"_s, ColumnType::Integer, 2)
+        .addColumn(u"NOTA"_s, ColumnType::TextBlob);
+    source->addRow({u"Café Central"_s, qlonglong(2), qlonglong(1000), u"a"_s})
+        .addRow({u"Àgua Viva"_s, qlonglong(1), qlonglong(250), QVariant()})
+        .addRow({u"Café Central"_s, qlonglong(1), qlonglong(500), u"b"_s})
+        .addRow({QVariant(), qlonglong(3), qlonglong(100), QVariant()})
+        .addRow({u"Bar Azul"_s, qlonglong(2), QVariant(), u"c"_s})
+        .addRow({u"Café Central"_s, qlonglong(2), qlonglong(700), QVariant()});
+    return source;
+}
+
+QStringList describeLines(const GridData &data)
+{
+    QStringList lines;
+    for (int i = 0; i < data.lineCount(); ++i) {
+        const Line &line = data.line(i);
+        switch (line.kind) {
+        case LineKind::Group:
+            lines << u"G "_s + data.groupText(line.index);
+            break;
+        case LineKind::Footer:
+            lines << u"F"_s + QString::number(line.index);
+            break;
+        case LineKind::Row:
+            lines << QString::number(data.sourceRow(i));
+            break;
+        }
+    }
+    return lines;
+}
+
+Filter valueAtLeast(qlonglong unscaled)
+{
+    Filter filter;
+    filter.root.conditions.push_back({2, FilterOperator::GreaterOrEqual, QVariant(unscaled / 100.0), {}});
+    return filter;
+}
+
+} // namespace
+
+class tst_GridData : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pipeline_data();
+    void pipeline();
+    void expandsAndCollapses();
+    void keepsOpenGroupsAcrossChanges();
+    void refusesBlobGrouping();
+    void findsLinesAgain();
+};
+
+void tst_GridData::pipeline_data()
+{
+    QTest::addColumn<std::vector<int>>("grouping");
+    QTest::addColumn<int>("sortColumn"); // -1: none
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<bool>("expanded");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("footerSum");
+
+    QTest::newRow("plain") << std::vector<int>() << -1 << false << false << false
+                           << QStringList {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s} << u"25,50"_s;
+    QTest::newRow("sorted by value, NULL first")
+        << std::vector<int>() << 2 << false << false << false
+        << QStringList {u"4"_s, u"3"_s, u"1"_s, u"2"_s, u"5"_s, u"0"_s} << u"25,50"_s;
+    QTest::newRow("filtered, totals follow") << std::vector<int>() << -1 << false << true << false
+                                             << QStringList {u"0"_s, u"2"_s, u"5"_s} << u"22,00"_s;
+    QTest::newRow("grouped, collapsed")
+        << std::vector<int> {0} << -1 << false << false << false
+        << QStringList {u"G CLIENTE :  (1)"_s, u"G CLIENTE : Àgua Viva (1)"_s, u"G CLIENTE : Bar Azul (1)"_s,
+                        u"G CLIENTE : Café Central (3)"_s}
+        << u"25,50"_s;
+    QTest::newRow("grouped, descending, expanded, sorted within")
+        << std::vector<int> {0} << 2 << true << false << true
+        << QStringList {u"G CLIENTE : Café Central (3)"_s,
+                        u"0"_s,
+                        u"5"_s,
+                        u"2"_s,
+                        u"F0"_s,
+                        u"G CLIENTE : Bar Azul (1)"_s,
+                        u"4"_s,
+                        u"F1"_s,
+                        u"G CLIENTE : Àgua Viva (1)"_s,
+                        u"1"_s,
+                        u"F2"_s,
+                        u"G CLIENTE :  (1)"_s,
+                        u"3"_s,
+                        u"F3"_s}
+        << u"25,50"_s;
+    QTest::newRow("two levels, filtered, expanded") << std::vector<int> {0, 1} << -1 << false << true << true
+                                                    << QStringList {u"G CLIENTE : Café Central (3)"_s,
+                                                                    u"G MES : 1 (1)"_s,
+                                                                    u"2"_s,
+                                                                    u"F1"_s,
+                                                                    u"G MES : 2 (2)"_s,
+                                                                    u"0"_s,
+                                                                    u"5"_s,
+                                                                    u"F2"_s,
+                                                                    u"F0"_s}
+                                                    << u"22,00"_s;
+}
+
+void tst_GridData::pipeline()
+{
+    QFETCH(std::vector<int>, grouping);
+    QFETCH(int, sortColumn);
+    QFETCH(bool, descending);
+    QFETCH(bool, filtered);
+    QFETCH(bool, expanded);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, footerSum);
+
+    auto source = sales();
+    ColumnSet columns;
+    columns.rebuild(*source, u"v"_s);
+    if (sortColumn >= 0) {
+        columns.clickSort(sortColumn, false);
+        if (descending)
+            columns.clickSort(sortColumn, false);
+    }
+    if (descending)
+        columns[0].sortOrder = Qt::DescendingOrder;
+    GridData data;
+    data.reset(source, columns);
+    Summaries footer;
+    footer.items.push_back({2, SummaryKind::Sum});
+    data.setFooterSummaries(footer);
+    if (filtered)
+        data.setFilter(valueAtLeast(500));
+    QCOMPARE(data.setGrouping(grouping), QString());
+    data.setAllExpanded(expanded);
+
+    QCOMPARE(describeLines(data), lines);
+    QCOMPARE(Summaries::text(data.footerTotals()[0], footer.items[0], *source), footerSum);
+
+    // Switching the filter off brings every row back; the totals with it.
+    data.setFilterActive(false);
+    QCOMPARE(data.filteredRowCount(), source->rowCount());
+    QCOMPARE(Summaries::text(data.footerTotals()[0], footer.items[0], *source), u"25,50"_s);
+}
+
+void tst_GridData::expandsAndCollapses()
+{
+    auto source = sales();
+    ColumnSet columns;
+    columns.rebuild(*source, u"v"_s);
+    GridData data;
+    data.reset(source, columns);
+    Summaries sums;
+    sums.items.push_back({2, SummaryKind::Sum});
+    sums.items.push_back({2, SummaryKind::Count});
+    data.setGroupSummaries(sums);
+    QCOMPARE(data.setGrouping({0, 1}), QString());
+    QCOMPARE(data.lineCount(), 4);
+
+    const int cafe = data.line(3).index;
+    QCOMPARE(data.expandedLineCount(cafe), 3); // two months and the footer, months closed
+    data.setExpanded(cafe, true);
+    QCOMPARE(describeLines(data).mid(3),
+             (QStringList {u"G CLIENTE : Café Central (3)"_s, u"G MES : 1 (1)"_s, u"G MES : 2 (2)"_s,
+                           u"F"_s + QString::number(cafe)}));
+    const int february = data.line(5).index;
+    QCOMPARE(Summaries::text(data.tree().summaries(february)[0], sums.items[0], *source), u"17,00"_s);
+    QCOMPARE(Summaries::text(data.tree().summaries(cafe)[1], sums.items[1], *source), u"3"_s);
+    data.setExpanded(february, true);
+    QCOMPARE(data.expandedLineCount(cafe), 6);
+    QCOMPARE(data.lineCount(), 4 + 6);
+    data.setExpanded(cafe, false);
+    QCOMPARE(data.lineCount(), 4);
+    QCOMPARE(data.lineOfGroup(february), -1);
+    data.setAllExpanded(true);
+    QCOMPARE(data.lineCount(), 2 * 4 + 2 * 5 + 6); // headers and footers of both levels, the rows
+}
+
+void tst_GridData::keepsOpenGroupsAcrossChanges()
+{
+    auto source = sales();
+    ColumnSet columns;
+    columns.rebuild(*source, u"v"_s);
+    GridData data;
+    data.reset(source, columns);
+    data.setGrouping({0});
+    data.setExpanded(data.line(3).index, true); // Café Central
+
+    columns.clickSort(2, false);
+    QVERIFY(data.setColumns(columns));
+    data.setFilter(valueAtLeast(200));
+    QCOMPARE(describeLines(data),
+             (QStringList {u"G CLIENTE : Àgua Viva (1)"_s, u"G CLIENTE : Café Central (3)"_s, u"2"_s, u"5"_s,
+                           u"0"_s, u"F1"_s}));
+}
+
+void tst_GridData::refusesBlobGrouping()
+{
+    auto source = sales();
+    ColumnSet columns;
+    columns.rebuild(*source, u"v"_s);
+    GridData data;
+    data.reset(source, columns);
+    QCOMPARE(data.setGrouping({0}), QString());
+    QCOMPARE(data.setGrouping({3}), u"Não é possível agrupar pela coluna NOTA, que é um BLOB."_s);
+    QCOMPARE(data.grouping(), std::vector<int> {0});
+    QCOMPARE(data.lineCount(), 4);
+}
+
+void tst_GridData::findsLinesAgain()
+{
+    auto source = sales();
+    ColumnSet columns;
+    columns.rebuild(*source, u"v"_s);
+    GridData data;
+    data.reset(source, columns);
+    const LineAnchor bar = data.anchorOf(4);
+    data.setGrouping({0, 1});
+    data.setExpanded(data.line(3).index, true); // Café Central, its months closed
+    const int cafeLine = 3;
+    const int januaryLine = 4;
+    // Bar Azul's row sits in a collapsed group; Café Central's rows in its closed months.
+    QCOMPARE(data.linesOf({bar, {0, -1}, {2, 1}, {0, 0}, {99, -1}}),
+             (std::vector<int> {2, cafeLine + 2, januaryLine, cafeLine, -1}));
+}
+
+QTEST_MAIN(tst_GridData)
+#include "tst_GridData.moc"
