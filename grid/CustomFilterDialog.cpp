@@ -31,7 +31,6 @@ struct Choice
     Pattern pattern;
 };
 
-// The first choice, empty, is no condition.
 constexpr Choice Choices[] = {
     {u"", FilterOperator::Equal, Pattern::None},
     {u"é igual a", FilterOperator::Equal, Pattern::None},
@@ -48,20 +47,16 @@ constexpr Choice Choices[] = {
     {u"não termina com", FilterOperator::NotLike, Pattern::Ends},
     {u"está em branco", FilterOperator::Blank, Pattern::None},
     {u"não está em branco", FilterOperator::NotBlank, Pattern::None},
+    {u"situa-se entre", FilterOperator::Between, Pattern::None},
 };
 
-bool takesValue(const Choice &choice)
-{
-    return choice.op != FilterOperator::Blank && choice.op != FilterOperator::NotBlank;
-}
-
-int choiceOf(FilterOperator op, Pattern pattern)
+int find(FilterOperator op, Pattern pattern)
 {
     for (int i = 1; i < int(std::size(Choices)); ++i) {
         if (Choices[i].op == op && Choices[i].pattern == pattern)
             return i;
     }
-    return 0;
+    return operators::None;
 }
 
 // Conditions on the field alone, without groups inside: what the column's list and the
@@ -75,6 +70,90 @@ bool isColumnGroup(const FilterGroup &group, int field)
 }
 
 } // namespace
+
+namespace operators {
+
+QStringList words()
+{
+    QStringList words;
+    for (const Choice &choice : Choices)
+        words.append(QString::fromUtf16(choice.words));
+    return words;
+}
+
+int between()
+{
+    return find(FilterOperator::Between, Pattern::None);
+}
+
+bool takesValue(int choice)
+{
+    return choice > None && choice < int(std::size(Choices)) && Choices[choice].op != FilterOperator::Blank
+        && Choices[choice].op != FilterOperator::NotBlank;
+}
+
+int choiceOf(const FilterCondition &condition, QString *value, QString *value2)
+{
+    *value = valueToText(condition.value);
+    if (value2)
+        *value2 = valueToText(condition.value2);
+    switch (condition.op) {
+    case FilterOperator::Like:
+    case FilterOperator::NotLike: {
+        const bool any = value->size() >= 2 && value->startsWith(u'%') && value->endsWith(u'%');
+        // A pattern of another shape shows whole as "contém"; confirmed, it gains a "%" each side.
+        const Pattern pattern = any   ? Pattern::Contains
+            : value->endsWith(u'%')   ? Pattern::Begins
+            : value->startsWith(u'%') ? Pattern::Ends
+                                      : Pattern::Contains;
+        if (any)
+            *value = value->mid(1, value->size() - 2);
+        else if (pattern == Pattern::Begins)
+            value->chop(1);
+        else if (pattern == Pattern::Ends)
+            value->remove(0, 1);
+        return find(condition.op, pattern);
+    }
+    case FilterOperator::Contains:
+        return find(FilterOperator::Like, Pattern::Contains);
+    case FilterOperator::NotContains:
+        return find(FilterOperator::NotLike, Pattern::Contains);
+    default:
+        return find(condition.op, Pattern::None);
+    }
+}
+
+std::optional<FilterCondition> conditionOf(int choice, int field, const SourceColumn &column,
+                                           const QString &typed, const QString &typed2, bool &valid)
+{
+    if (choice <= None || choice >= int(std::size(Choices)))
+        return std::nullopt;
+    FilterCondition condition {field, Choices[choice].op, {}, {}};
+    if (!takesValue(choice))
+        return condition;
+    switch (Choices[choice].pattern) {
+    case Pattern::Contains:
+        condition.value = u'%' + typed + u'%';
+        break;
+    case Pattern::Begins:
+        condition.value = typed + u'%';
+        break;
+    case Pattern::Ends:
+        condition.value = u'%' + typed;
+        break;
+    case Pattern::None:
+        condition.value = valueFromText(typed, column);
+        if (condition.op == FilterOperator::Between)
+            condition.value2 = valueFromText(typed2, column);
+        break;
+    }
+    const bool complete = !typed.isEmpty() && condition.value.isValid()
+        && (condition.op != FilterOperator::Between || condition.value2.isValid());
+    valid = valid && complete;
+    return complete ? std::optional(condition) : std::nullopt;
+}
+
+} // namespace operators
 
 FilterGroup columnFilter(const Filter &filter, int field)
 {
@@ -138,8 +217,8 @@ CustomFilterDialog::CustomFilterDialog(QWidget *parent)
         Row &row = m_rows[i];
         row.op = new QComboBox(this);
         row.op->setObjectName(u"operator%1"_s.arg(i + 1));
-        for (const Choice &choice : Choices)
-            row.op->addItem(QString::fromUtf16(choice.words));
+        // Every operator but the range, which takes two values.
+        row.op->addItems(operators::words().mid(0, operators::between()));
         row.value = new QComboBox(this);
         row.value->setObjectName(u"value%1"_s.arg(i + 1));
         row.value->setEditable(true);
@@ -152,8 +231,9 @@ CustomFilterDialog::CustomFilterDialog(QWidget *parent)
         if (auto *view = qobject_cast<QListView *>(row.value->view()))
             view->setUniformItemSizes(true);
         row.value->setCurrentIndex(-1);
-        connect(row.op, &QComboBox::currentIndexChanged, row.value,
-                [value = row.value](int index) { value->setEnabled(takesValue(Choices[index])); });
+        connect(row.op, &QComboBox::currentIndexChanged, row.value, [value = row.value](int index) {
+            value->setEnabled(index == operators::None || operators::takesValue(index));
+        });
         conditions->addWidget(row.op, i * 2, 1);
         conditions->addWidget(row.value, i * 2, 2);
     }
@@ -202,7 +282,9 @@ void CustomFilterDialog::setColumn(std::shared_ptr<const DataSource> source, int
         current.join = FilterJoin::And;
     }
     const bool shown = current.groups.empty() && current.conditions.size() <= 2
-        && (current.join == FilterJoin::And || current.join == FilterJoin::Or);
+        && (current.join == FilterJoin::And || current.join == FilterJoin::Or)
+        && std::none_of(current.conditions.cbegin(), current.conditions.cend(),
+                        [](const FilterCondition &c) { return c.op == FilterOperator::Between; });
     for (int i = 0; i < 2; ++i) {
         const bool has = shown && size_t(i) < current.conditions.size();
         showCondition(m_rows[i], has ? &current.conditions[size_t(i)] : nullptr);
@@ -213,77 +295,18 @@ void CustomFilterDialog::setColumn(std::shared_ptr<const DataSource> source, int
 
 void CustomFilterDialog::showCondition(const Row &row, const FilterCondition *condition)
 {
-    if (!condition) {
-        row.op->setCurrentIndex(0);
-        row.value->setCurrentIndex(-1);
-        row.value->setEditText(QString());
-        row.value->setEnabled(true);
-        return;
-    }
-    QString value = valueToText(condition->value);
-    int choice = 0;
-    switch (condition->op) {
-    case FilterOperator::Like:
-    case FilterOperator::NotLike: {
-        const bool any = value.size() >= 2 && value.startsWith(u'%') && value.endsWith(u'%');
-        const Pattern pattern = any  ? Pattern::Contains
-            : value.endsWith(u'%')   ? Pattern::Begins
-            : value.startsWith(u'%') ? Pattern::Ends
-                                     : Pattern::Contains;
-        if (any)
-            value = value.mid(1, value.size() - 2);
-        else if (pattern == Pattern::Begins)
-            value.chop(1);
-        else if (pattern == Pattern::Ends)
-            value.remove(0, 1);
-        choice = choiceOf(condition->op, pattern);
-        break;
-    }
-    case FilterOperator::Contains:
-        choice = choiceOf(FilterOperator::Like, Pattern::Contains);
-        break;
-    case FilterOperator::NotContains:
-        choice = choiceOf(FilterOperator::NotLike, Pattern::Contains);
-        break;
-    default:
-        choice = choiceOf(condition->op, Pattern::None);
-    }
-    row.op->setCurrentIndex(choice);
+    QString value;
+    row.op->setCurrentIndex(condition ? operators::choiceOf(*condition, &value) : operators::None);
     row.value->setCurrentIndex(-1);
     row.value->setEditText(value);
 }
 
 std::optional<FilterCondition> CustomFilterDialog::conditionOf(const Row &row, bool &valid) const
 {
-    const int index = row.op->currentIndex();
-    if (index <= 0)
+    if (!m_source)
         return std::nullopt;
-    const Choice &choice = Choices[index];
-    FilterCondition condition {m_field, choice.op, {}, {}};
-    if (!takesValue(choice))
-        return condition;
-    const QString typed = row.value->currentText();
-    if (typed.isEmpty()) {
-        valid = false;
-        return std::nullopt;
-    }
-    switch (choice.pattern) {
-    case Pattern::Contains:
-        condition.value = u'%' + typed + u'%';
-        break;
-    case Pattern::Begins:
-        condition.value = typed + u'%';
-        break;
-    case Pattern::Ends:
-        condition.value = u'%' + typed;
-        break;
-    case Pattern::None:
-        condition.value = m_source ? valueFromText(typed, m_source->column(m_field)) : QVariant();
-        valid = valid && condition.value.isValid();
-        if (!condition.value.isValid())
-            return std::nullopt;
-    }
-    return condition;
+    return operators::conditionOf(row.op->currentIndex(), m_field, m_source->column(m_field),
+                                  row.value->currentText(), {}, valid);
 }
 
 Filter CustomFilterDialog::filter() const

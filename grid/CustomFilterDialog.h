@@ -23,6 +23,24 @@ FilterGroup columnFilter(const Filter &filter, int field);
 // filters). A root that does not join by "E" becomes the first group of a new one.
 Filter withColumnFilter(const Filter &filter, int field, const FilterGroup &conditions);
 
+// The operators the filter dialogs offer, by index: 0 is none, then "é igual a" to "não está
+// em branco", then "situa-se entre", which only the filter builder has room for. "contém",
+// "começa com", "termina com" and their negations make "%" patterns of the value typed, so
+// that "_" and "%" typed inside keep their meaning.
+namespace operators {
+QStringList words();
+inline constexpr int None = 0;
+int between();
+bool takesValue(int choice);
+// The choice showing a condition, with its values as the user types them.
+int choiceOf(const FilterCondition &condition, QString *value, QString *value2 = nullptr);
+// The condition of a choice on the field with the values typed; `valid` turns false when a
+// value is missing or not one of the column's type. None when the choice is None or a value
+// is not valid.
+std::optional<FilterCondition> conditionOf(int choice, int field, const SourceColumn &column,
+                                           const QString &typed, const QString &typed2, bool &valid);
+} // namespace operators
+
 // "Filtro personalizado": up to two conditions on one column joined by "E" or "OU", each an
 // operator and a value typed or picked from the column's values.
 class CustomFilterDialog : public QDialog
@@ -47,7 +65,6 @@ private:
         QComboBox *value;
     };
     void showCondition(const Row &row, const FilterCondition *condition);
-    // Empty when the row has no operator; sets `valid` false when its value does not read.
     std::optional<FilterCondition> conditionOf(const Row &row, bool &valid) const;
 
     std::shared_ptr<const DataSource> m_source;
