@@ -49,21 +49,39 @@ void GridModel::setColumns(const ColumnSet &columns)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+// Without grouping or filter to change, the rows only move, as for a sort.
+void GridModel::applyLayout(const GridLayout &layout)
+{
+    const bool sameRows = layout.grouping == m_data.grouping()
+        && layout.filterActive == m_data.isFilterActive() && layout.filter.isEmpty()
+        && m_data.filter().isEmpty() && layout.columns.count() == m_data.columns().count();
+    const auto apply = [&] {
+        m_data.applyLayout(layout.columns, layout.grouping, layout.filter, layout.filterActive,
+                           layout.footerSummaries, layout.groupSummaries);
+    };
+    if (sameRows)
+        moveRows(apply);
+    else
+        rebuild(apply);
+    if (columnCount() > 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 QString GridModel::setGrouping(std::vector<int> columns)
 {
     QString refused;
-    moveRows([&] { refused = m_data.setGrouping(std::move(columns)); });
+    rebuild([&] { refused = m_data.setGrouping(std::move(columns)); });
     return refused;
 }
 
 void GridModel::setFilter(const Filter &filter)
 {
-    moveRows([&] { m_data.setFilter(filter); });
+    rebuild([&] { m_data.setFilter(filter); });
 }
 
 void GridModel::setFilterActive(bool active)
 {
-    moveRows([&] { m_data.setFilterActive(active); });
+    rebuild([&] { m_data.setFilterActive(active); });
 }
 
 void GridModel::setFooterSummaries(const Summaries &summaries)
@@ -110,11 +128,16 @@ void GridModel::setExpanded(int group, bool expanded)
 
 void GridModel::setAllExpanded(bool expanded)
 {
-    moveRows([&] { m_data.setAllExpanded(expanded); });
+    rebuild([&] { m_data.setAllExpanded(expanded); });
 }
 
-// Every change of the lines but one group's expansion goes through here: persistent indexes
-// (selections, the current row) follow their row, or the group that now holds it.
+template<typename Change> void GridModel::rebuild(Change change)
+{
+    beginResetModel();
+    change();
+    endResetModel();
+}
+
 template<typename Change> void GridModel::moveRows(Change change)
 {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

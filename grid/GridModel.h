@@ -3,6 +3,7 @@
 #include "grid/core/ColumnSet.h"
 #include "grid/core/DataSource.h"
 #include "grid/core/GridData.h"
+#include "grid/core/Layout.h"
 
 #include <QAbstractTableModel>
 
@@ -42,6 +43,8 @@ public:
     const std::shared_ptr<DataSource> &source() const { return m_data.source(); }
     const GridData &gridData() const { return m_data; }
 
+    // Columns, grouping, filter and totals at once, worked out once.
+    void applyLayout(const GridLayout &layout);
     // Empty when done, otherwise the reason for the user and nothing changed.
     QString setGrouping(std::vector<int> columns);
     void setFilter(const Filter &filter);
@@ -73,7 +76,12 @@ public:
 private:
     QVariant rowData(int row, const Column &column, int role) const;
     QVariant footerData(int group, const Column &column, int role) const;
+    // Sorting moves lines without adding or removing any: persistent indexes (selections,
+    // the current row) follow their row, or the group that now holds it.
     template<typename Change> void moveRows(Change change);
+    // Changes that add and remove lines all over start the model afresh; the view puts its
+    // current row and selection back (GridView::keepingPlace).
+    template<typename Change> void rebuild(Change change);
 
     GridData m_data;
 };

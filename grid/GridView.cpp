@@ -1,11 +1,13 @@
 #include "grid/GridView.h"
 
 #include "grid/GridDelegate.h"
+#include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
-#include "grid/core/Layout.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 
@@ -17,6 +19,7 @@ constexpr int MinimumColumnWidth = 48;
 constexpr int MaximumInitialWidth = 320;
 constexpr int SampledRows = 50;
 constexpr int LevelIndent = 16;
+constexpr qsizetype MaximumKeptSelection = 10000;
 
 } // namespace
 
@@ -152,17 +155,53 @@ void GridView::setColumns(const ColumnSet &columns)
     Q_EMIT columnsChanged();
 }
 
+GridLayout GridView::layout() const
+{
+    const GridData &data = m_model->gridData();
+    GridLayout layout;
+    layout.columns = columns();
+    layout.grouping = data.grouping();
+    layout.filter = data.filter();
+    layout.filterActive = data.isFilterActive();
+    layout.footerSummaries = data.footerSummaries();
+    layout.groupSummaries = data.groupSummaries();
+    layout.rowHeight = verticalHeader()->defaultSectionSize();
+    layout.groupByBoxVisible = m_groupByBoxVisible;
+    return layout;
+}
+
+void GridView::setLayout(const GridLayout &layout)
+{
+    const GridData &data = m_model->gridData();
+    const bool regrouped = layout.grouping != data.grouping();
+    const bool refiltered = layout.filterActive != data.isFilterActive() || !layout.filter.isEmpty()
+        || !data.filter().isEmpty();
+    m_columns = layout.columns;
+    keepingPlace([&] { m_model->applyLayout(layout); });
+    showColumns();
+    if (layout.rowHeight > 0)
+        verticalHeader()->setDefaultSectionSize(layout.rowHeight);
+    setGroupByBoxVisible(layout.groupByBoxVisible);
+    Q_EMIT columnsChanged();
+    if (regrouped)
+        Q_EMIT groupingChanged();
+    if (refiltered)
+        Q_EMIT filterChanged();
+    Q_EMIT summariesChanged();
+}
+
 void GridView::saveLayout(QIODevice &device) const
 {
-    grid::saveLayout(columns(), device);
+    grid::saveLayout(layout(), device);
 }
 
 void GridView::restoreLayout(QIODevice &device)
 {
-    ColumnSet restored = columns();
+    GridLayout restored;
+    restored.columns = columns();
     grid::restoreLayout(restored, device);
     beginUpdate();
-    setColumns(restored);
+    setLayout(restored);
     endUpdate();
 }
 
@@ -222,6 +261,40 @@ void GridView::showSortMarks()
     m_header->setSortMarks(std::move(marks));
 }
 
+template<typename Change> void GridView::keepingPlace(Change change)
+{
+    const GridData &data = m_model->gridData();
+    const QModelIndex current = currentIndex();
+    std::vector<LineAnchor> anchors;
+    if (current.isValid())
+        anchors.push_back(data.anchorOf(current.row()));
+    // A selection of very many rows (all of a million) is not worth finding again row by row.
+    const QItemSelection selection = selectionModel()->selection();
+    qsizetype selectedRows = 0;
+    for (const QItemSelectionRange &range : selection)
+        selectedRows += range.height();
+    if (selectedRows <= MaximumKeptSelection) {
+        for (const QItemSelectionRange &range : selection) {
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                anchors.push_back(data.anchorOf(row));
+        }
+    }
+
+    change();
+
+    const std::vector<int> lines = data.linesOf(anchors);
+    QItemSelection kept;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (size_t i = current.isValid() ? 1 : 0; i < lines.size(); ++i) {
+        if (lines[i] >= 0)
+            kept.select(m_model->index(lines[i], 0), m_model->index(lines[i], lastColumn));
+    }
+    selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect);
+    if (current.isValid() && lines[0] >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(lines[0], current.column()),
+                                          QItemSelectionModel::NoUpdate);
+}
+
 std::vector<int> GridView::groupingColumns() const
 {
     return m_model->gridData().grouping();
@@ -229,7 +302,11 @@ std::vector<int> GridView::groupingColumns() const
 
 void GridView::setGroupingColumns(std::vector<int> columns)
 {
-    if (columns == m_model->gridData().grouping() || !m_model->setGrouping(std::move(columns)).isEmpty())
+    if (columns == m_model->gridData().grouping())
+        return;
+    QString refused;
+    keepingPlace([&] { refused = m_model->setGrouping(std::move(columns)); });
+    if (!refused.isEmpty())
         return;
     showSortMarks();
     Q_EMIT groupingChanged();
@@ -267,13 +344,13 @@ int GridView::groupingColumnCount() const
 void GridView::fullExpand()
 {
     if (groupingColumnCount() > 0)
-        m_model->setAllExpanded(true);
+        keepingPlace([this] { m_model->setAllExpanded(true); });
 }
 
 void GridView::fullCollapse()
 {
     if (groupingColumnCount() > 0)
-        m_model->setAllExpanded(false);
+        keepingPlace([this] { m_model->setAllExpanded(false); });
 }
 
 bool GridView::isGroupExpanded(int row) const
@@ -318,7 +395,7 @@ const Filter &GridView::filter() const
 
 void GridView::setFilter(const Filter &filter)
 {
-    m_model->setFilter(filter);
+    keepingPlace([&] { m_model->setFilter(filter); });
     Q_EMIT filterChanged();
     Q_EMIT summariesChanged();
 }
@@ -332,7 +409,7 @@ void GridView::setFilterActive(bool active)
 {
     if (active == isFilterActive())
         return;
-    m_model->setFilterActive(active);
+    keepingPlace([&] { m_model->setFilterActive(active); });
     Q_EMIT filterChanged();
     Q_EMIT summariesChanged();
 }
@@ -436,6 +513,15 @@ void GridView::mousePressEvent(QMouseEvent *event)
         return;
     }
     QTableView::mousePressEvent(event);
+}
+
+// A group footer row offers the footer's menu of totals, for every group footer.
+void GridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
+    if (!index.isValid() || m_model->lineKind(index.row()) != LineKind::Footer)
+        return QTableView::contextMenuEvent(event);
+    createSummaryMenu(this, index.column(), SummaryTarget::GroupFooter, this)->exec(event->globalPos());
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -3,6 +3,7 @@
 #include "grid/core/ColumnSet.h"
 #include "grid/core/DataSource.h"
 #include "grid/core/Filter.h"
+#include "grid/core/Layout.h"
 #include "grid/core/Summary.h"
 
 #include <QTableView>
@@ -52,6 +53,9 @@ public:
     // when the bytes are not a layout.
     void saveLayout(QIODevice &device) const;
     void restoreLayout(QIODevice &device);
+    // The whole arrangement: columns, grouping, filter, totals, row height, group-by box.
+    GridLayout layout() const;
+    void setLayout(const GridLayout &layout);
 
     // Every row of the data, whatever the filter, grouping and expansion.
     int recordCount() const;
@@ -91,6 +95,11 @@ public:
     void bestFit(int column);
     void bestFitAll();
 
+    // A click on a column's header: alone, sort by that column only (reversing it when it was
+    // already the only one); with `add`, add it to the sort columns. A grouped column's
+    // groups turn round, and the sorting within them stays.
+    void sortBy(int logicalIndex, bool add);
+
     // The source row shown on a view row, or -1 for a group's header or footer.
     int sourceRowAt(int row) const;
 
@@ -109,6 +118,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     // The rectangle of the expand sign on a group header row, in viewport coordinates.
@@ -117,8 +127,10 @@ private:
     // The group a row belongs to (a group's header: its parent group), or -1.
     int owningGroup(int row) const;
     void resetArrangement();
+    // Runs a change that rebuilds the lines, then puts the current row and the selected rows
+    // back where their rows or groups now are.
+    template<typename Change> void keepingPlace(Change change);
     int initialWidth(const DataSource &source, const Column &column) const;
-    void sortBy(int logicalIndex, bool add);
     void showColumns();
     void showSortMarks();
 

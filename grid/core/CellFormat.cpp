@@ -4,13 +4,6 @@
 
 namespace grid {
 
-DataSource::~DataSource() = default;
-
-QString DataSource::displayText(int row, int col) const
-{
-    return formatCell(*this, row, col);
-}
-
 QString formatScaled(qint64 unscaled, int scale)
 {
     if (scale <= 0)

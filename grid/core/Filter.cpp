@@ -8,6 +8,8 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
+#include <numeric>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -247,42 +249,85 @@ private:
     QCollator m_collator {QLocale(QLocale::Portuguese, QLocale::Portugal)};
 };
 
-long double cellNumber(const DataSource &source, int row, int col, ColumnType type)
+// A comparison as the closed range of the cell values that satisfy it (negated: that fail
+// it), so that a column is tested by a loop of two comparisons in its own type.
+template<typename T> struct CellRange
 {
-    switch (type) {
-    case ColumnType::Float:
-        return source.real(row, col);
-    case ColumnType::Date:
-        return source.date(row, col).toJulianDay();
-    case ColumnType::Time:
-        return source.time(row, col).msecsSinceStartOfDay();
-    case ColumnType::Timestamp:
-        return (long double)timestampKey(source.date(row, col), source.time(row, col));
+    T low;
+    T high;
+    bool negated = false;
+};
+
+// Over integer cells the operand's fraction decides the bound: "> 2.5" is ">= 3".
+CellRange<qint64> integerRange(FilterOperator op, long double a, long double b)
+{
+    constexpr long double Lowest = -9223372036854775808.0L;
+    constexpr long double Highest = 9223372036854775807.0L;
+    long double low = Lowest, high = Highest;
+    bool negated = false;
+    switch (op) {
+    case FilterOperator::NotEqual:
+        negated = true;
+        [[fallthrough]];
+    case FilterOperator::Equal:
+        low = std::ceil(a);
+        high = std::floor(a);
+        break;
+    case FilterOperator::Less:
+        high = std::ceil(a) - 1;
+        break;
+    case FilterOperator::LessOrEqual:
+        high = std::floor(a);
+        break;
+    case FilterOperator::Greater:
+        low = std::floor(a) + 1;
+        break;
+    case FilterOperator::GreaterOrEqual:
+        low = std::ceil(a);
+        break;
+    case FilterOperator::Between:
+        low = std::ceil(a);
+        high = std::floor(b);
+        break;
     default:
-        return (long double)source.int64(row, col);
+        break;
+    }
+    if (low > high || low > Highest || high < Lowest)
+        return {1, 0, negated}; // no cell satisfies it
+    return {low <= Lowest ? std::numeric_limits<qint64>::min() : qint64(low),
+            high >= Highest ? std::numeric_limits<qint64>::max() : qint64(high), negated};
+}
+
+// Floating cells and their operand are both doubles: strict bounds are the next double.
+CellRange<double> realRange(FilterOperator op, double a, double b)
+{
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    switch (op) {
+    case FilterOperator::Equal:
+        return {a, a};
+    case FilterOperator::NotEqual:
+        return {a, a, true};
+    case FilterOperator::Less:
+        return {-Infinity, std::nextafter(a, -Infinity)};
+    case FilterOperator::LessOrEqual:
+        return {-Infinity, a};
+    case FilterOperator::Greater:
+        return {std::nextafter(a, Infinity), Infinity};
+    case FilterOperator::GreaterOrEqual:
+        return {a, Infinity};
+    case FilterOperator::Between:
+        return {a, b};
+    default:
+        return {1, 0};
     }
 }
 
-bool compareNumber(FilterOperator op, long double cell, long double a, long double b)
+template<typename T>
+void markInRange(const std::vector<T> &cells, const std::vector<quint8> &nulls, CellRange<T> range,
+                 std::vector<char> &pass)
 {
-    switch (op) {
-    case FilterOperator::Equal:
-        return cell == a;
-    case FilterOperator::NotEqual:
-        return cell != a;
-    case FilterOperator::Less:
-        return cell < a;
-    case FilterOperator::LessOrEqual:
-        return cell <= a;
-    case FilterOperator::Greater:
-        return cell > a;
-    case FilterOperator::GreaterOrEqual:
-        return cell >= a;
-    case FilterOperator::Between:
-        return cell >= a && cell <= b;
-    default:
-        return false;
-    }
+    for (size_t i = 0; i < cells.size(); ++i)
+        pass[i] = !nulls[i] && ((cells[i] >= range.low && cells[i] <= range.high) != range.negated);
 }
 
 // One condition over all the rows, a column at a time: numbers never become texts, and each
@@ -293,23 +338,41 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
     std::vector<char> pass(rows.size(), 0);
     const int col = condition.field;
     const SourceColumn column = source.column(col);
+    const bool textColumn = isTextColumn(column.type);
+    ColumnValues values;
     if (condition.op == FilterOperator::Blank || condition.op == FilterOperator::NotBlank) {
         const bool wantBlank = condition.op == FilterOperator::Blank;
+        if (textColumn)
+            source.readColumn(col, rows, values);
+        else
+            source.readNulls(col, rows, values.nulls);
         for (size_t i = 0; i < rows.size(); ++i) {
-            const bool blank = source.isNull(rows[i], col)
-                || (isTextColumn(column.type) && source.text(rows[i], col).isEmpty());
+            const bool blank
+                = values.nulls[i] || (textColumn && values.texts[size_t(values.textIds[i])].isEmpty());
             pass[i] = blank == wantBlank;
         }
         return pass;
     }
-    if (isTextColumn(column.type) || isTextOperator(condition.op)) {
+    if (textColumn) {
+        source.readColumn(col, rows, values);
+        const TextTest test(condition);
+        std::vector<char> passes(values.texts.size());
+        for (size_t t = 0; t < values.texts.size(); ++t)
+            passes[t] = test(values.texts[t]);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!values.nulls[i])
+                pass[i] = passes[size_t(values.textIds[i])];
+        }
+        return pass;
+    }
+    if (isTextOperator(condition.op)) {
+        // A text operator on a number or a date tests the cell as the grid shows it.
         const TextTest test(condition);
         QHash<QString, bool> seen;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (source.isNull(rows[i], col))
                 continue;
-            const QString text
-                = isTextColumn(column.type) ? source.text(rows[i], col) : formatCell(source, rows[i], col);
+            const QString text = formatCell(source, rows[i], col);
             auto it = seen.constFind(text);
             if (it == seen.constEnd())
                 it = seen.insert(text, test(text));
@@ -317,33 +380,52 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
         }
         return pass;
     }
+    source.readColumn(col, rows, values);
     const long double a = numericOperand(condition.value, column).value_or(0);
     const long double b
         = condition.op == FilterOperator::Between ? numericOperand(condition.value2, column).value_or(0) : 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!source.isNull(rows[i], col))
-            pass[i] = compareNumber(condition.op, cellNumber(source, rows[i], col, column.type), a, b);
-    }
+    if (column.type == ColumnType::Float)
+        markInRange(values.reals, values.nulls, realRange(condition.op, double(a), double(b)), pass);
+    else
+        markInRange(values.integers, values.nulls, integerRange(condition.op, a, b), pass);
     return pass;
 }
 
 std::vector<char> evaluateGroup(const DataSource &source, const FilterGroup &group,
                                 const std::vector<int> &rows)
 {
+    if (groupIsEmpty(group))
+        return std::vector<char>(rows.size(), 1);
     const bool any = group.join == FilterJoin::Or || group.join == FilterJoin::NotOr;
     const bool negate = group.join == FilterJoin::NotAnd || group.join == FilterJoin::NotOr;
-    std::vector<char> pass(rows.size(), groupIsEmpty(group) || !any);
-    if (groupIsEmpty(group))
-        return pass;
-    const auto combine = [&](const std::vector<char> &part) {
-        for (size_t i = 0; i < pass.size(); ++i)
-            pass[i] = any ? (pass[i] || part[i]) : (pass[i] && part[i]);
+    std::vector<char> pass(rows.size(), !any);
+    // Each part is tested only on the rows it can still change: those passing so far when
+    // joined by E, those failing so far when joined by OU.
+    std::vector<int> open(rows.size());
+    std::iota(open.begin(), open.end(), 0);
+    const auto join = [&](const auto &evaluate) {
+        if (open.empty())
+            return;
+        std::vector<int> subset;
+        if (open.size() < rows.size()) {
+            subset.reserve(open.size());
+            for (const int position : open)
+                subset.push_back(rows[size_t(position)]);
+        }
+        const std::vector<char> part = evaluate(open.size() < rows.size() ? subset : rows);
+        size_t kept = 0;
+        for (size_t k = 0; k < open.size(); ++k) {
+            pass[size_t(open[k])] = part[k];
+            if (bool(part[k]) != any)
+                open[kept++] = open[k];
+        }
+        open.resize(kept);
     };
     for (const FilterCondition &condition : group.conditions)
-        combine(evaluateCondition(source, condition, rows));
+        join([&](const std::vector<int> &some) { return evaluateCondition(source, condition, some); });
     for (const FilterGroup &child : group.groups) {
         if (!groupIsEmpty(child))
-            combine(evaluateGroup(source, child, rows));
+            join([&](const std::vector<int> &some) { return evaluateGroup(source, child, some); });
     }
     if (negate) {
         for (char &p : pass)

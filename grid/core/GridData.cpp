@@ -27,6 +27,11 @@ std::vector<SortKey> groupKeys(const ColumnSet &columns, const std::vector<int> 
     return keys;
 }
 
+bool isBlobColumn(ColumnType type)
+{
+    return type == ColumnType::BinaryBlob || type == ColumnType::TextBlob;
+}
+
 void dropMissingFields(Summaries &summaries, int fieldCount)
 {
     std::erase_if(summaries.items,
@@ -50,6 +55,23 @@ void GridData::reset(std::shared_ptr<DataSource> source, const ColumnSet &column
     m_rowCount = m_source && !m_columns.isEmpty() ? m_source->rowCount() : 0;
     m_tree = GroupTree();
     m_treeKeys.clear();
+    sortRows();
+}
+
+void GridData::applyLayout(const ColumnSet &columns, const std::vector<int> &grouping, const Filter &filter,
+                           bool filterActive, const Summaries &footer, const Summaries &group)
+{
+    m_columns = columns;
+    m_grouping.clear();
+    for (int index : grouping) {
+        if (index >= 0 && index < m_columns.count() && !isBlobColumn(m_columns.at(index).type)
+            && std::find(m_grouping.begin(), m_grouping.end(), index) == m_grouping.end())
+            m_grouping.push_back(index);
+    }
+    m_filter = m_source && filter.check(*m_source).isEmpty() ? filter : Filter();
+    m_filterActive = filterActive;
+    m_footerSummaries = footer;
+    m_groupSummaries = group;
     sortRows();
 }
 
@@ -87,8 +109,7 @@ QString GridData::setGrouping(std::vector<int> columns)
             return u"Não existe a coluna pela qual se pediu o agrupamento."_s;
         if (std::count(columns.begin(), columns.end(), index) > 1)
             return u"A coluna %1 já agrupa os dados."_s.arg(m_columns.at(index).caption);
-        const ColumnType type = m_columns.at(index).type;
-        if (type == ColumnType::BinaryBlob || type == ColumnType::TextBlob)
+        if (isBlobColumn(m_columns.at(index).type))
             return u"Não é possível agrupar pela coluna %1, que é um BLOB."_s.arg(
                 m_columns.at(index).caption);
     }

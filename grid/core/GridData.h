@@ -29,6 +29,9 @@ public:
     // Shows the source through these columns. Grouping, filter and totals that refer to
     // columns or fields the new ones lack are dropped; the others stay.
     void reset(std::shared_ptr<DataSource> source, const ColumnSet &columns);
+    // Everything at once, worked out once. Grouping by columns that cannot group is dropped.
+    void applyLayout(const ColumnSet &columns, const std::vector<int> &grouping, const Filter &filter,
+                     bool filterActive, const Summaries &footer, const Summaries &group);
     // No grouping, no filter, no totals from the next reset() on.
     void clearArrangement();
     // Takes captions and sorting; true when the lines changed (sorting or a grouped

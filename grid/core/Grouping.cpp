@@ -1,11 +1,10 @@
 #include "grid/core/Grouping.h"
 
-#include "grid/core/Sorting.h"
-
-#include <QCollator>
-#include <QLocale>
+#include "grid/core/OrderedKey.h"
+#include "grid/core/SummaryPass.h"
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -13,51 +12,12 @@ namespace grid {
 
 namespace {
 
-bool sameValue(const DataSource &source, int a, int b, int col, ColumnType type, const QCollator &collator)
+// Whether the cells at two positions hold the same value of the key.
+bool sameValue(const OrderedKey &key, int a, int b)
 {
-    const bool nullA = source.isNull(a, col);
-    const bool nullB = source.isNull(b, col);
-    if (nullA || nullB)
-        return nullA == nullB;
-    switch (type) {
-    case ColumnType::Float:
-        return source.real(a, col) == source.real(b, col);
-    case ColumnType::Date:
-        return source.date(a, col) == source.date(b, col);
-    case ColumnType::Time:
-        return source.time(a, col) == source.time(b, col);
-    case ColumnType::Timestamp:
-        return source.date(a, col) == source.date(b, col) && source.time(a, col) == source.time(b, col);
-    case ColumnType::Text:
-    case ColumnType::TextBlob: {
-        const QString textA = source.text(a, col);
-        const QString textB = source.text(b, col);
-        return textA == textB || collator.compare(textA, textB) == 0;
-    }
-    default:
-        return source.int64(a, col) == source.int64(b, col);
-    }
-}
-
-// Each source row's place among the distinct values of the column, equal values sharing it,
-// from the column's own value order; descending reverses it.
-std::vector<int> valueRanks(const DataSource &source, const SortKey &key)
-{
-    const std::vector<int> order = sortedRows(source, {{key.field, Qt::AscendingOrder}});
-    const ColumnType type = source.column(key.field).type;
-    const QCollator collator(QLocale(QLocale::Portuguese, QLocale::Portugal));
-    std::vector<int> rank(order.size(), 0);
-    int current = 0;
-    for (size_t i = 1; i < order.size(); ++i) {
-        if (!sameValue(source, order[i - 1], order[i], key.field, type, collator))
-            ++current;
-        rank[size_t(order[i])] = current;
-    }
-    if (key.order == Qt::DescendingOrder) {
-        for (int &r : rank)
-            r = current - r;
-    }
-    return rank;
+    if (!key.nulls.empty() && key.nulls[size_t(a)] != key.nulls[size_t(b)])
+        return false;
+    return key.codes[size_t(a)] == key.codes[size_t(b)];
 }
 
 } // namespace
@@ -73,30 +33,34 @@ QString GroupTree::build(const DataSource &source, const std::vector<SortKey> &g
             return u"Não é possível agrupar pela coluna %1, que é um BLOB."_s.arg(column.name);
     }
 
-    std::vector<std::vector<int>> ranks;
+    std::vector<OrderedKey> keys;
     for (const SortKey &key : groupBy)
-        ranks.push_back(valueRanks(source, key));
+        keys.push_back(orderedKey(source, key, rows));
+    // Positions of `rows` in group order; within a group they keep the order given.
+    std::vector<int> order;
+    if (keys.empty()) {
+        order.resize(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+    } else {
+        order = stableOrder(keys, rows.size());
+    }
     m_groupBy = groupBy;
-    m_rows = rows;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&ranks](int a, int b) {
-        for (const std::vector<int> &rank : ranks) {
-            if (rank[size_t(a)] != rank[size_t(b)])
-                return rank[size_t(a)] < rank[size_t(b)];
-        }
-        return false;
-    });
+    m_rows.resize(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        m_rows[i] = rows[size_t(order[i])];
 
-    // Level by level, so that the children of every group come out next to each other.
+    // Level by level, so that the children of every group come out next to each other; a
+    // group ends where its level's value changes along the sorted positions.
     m_groups.clear();
     m_topLevelCount = 0;
     size_t levelStart = 0;
-    for (size_t level = 0; level < ranks.size(); ++level) {
-        const std::vector<int> &rank = ranks[level];
+    for (size_t level = 0; level < keys.size(); ++level) {
+        const OrderedKey &key = keys[level];
         const size_t levelEnd = m_groups.size();
         const auto split = [&](int parent, int first, int last) {
             for (int begin = first; begin < last;) {
                 int end = begin + 1;
-                while (end < last && rank[size_t(m_rows[size_t(end)])] == rank[size_t(m_rows[size_t(begin)])])
+                while (end < last && sameValue(key, order[size_t(end)], order[size_t(begin)]))
                     ++end;
                 m_groups.push_back({int(level), parent, m_rows[size_t(begin)], begin, end, 0, 0, false});
                 begin = end;
@@ -118,18 +82,70 @@ QString GroupTree::build(const DataSource &source, const std::vector<SortKey> &g
     return {};
 }
 
+namespace {
+
+// The rows of the innermost groups in source order, each with its group, so that the cells
+// are read from the source front to back rather than in group order; empty when a row is
+// given twice, which only a scan of each group's own range totals right.
+std::pair<std::vector<int>, std::vector<int>> rowsBySource(const std::vector<GroupNode> &groups,
+                                                           const std::vector<int> &rows)
+{
+    const int end = rows.empty() ? 0 : *std::max_element(rows.begin(), rows.end()) + 1;
+    std::vector<int> groupOfRow(size_t(end), -1);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].childCount > 0)
+            continue;
+        for (int position = groups[g].first; position < groups[g].last; ++position) {
+            int &group = groupOfRow[size_t(rows[size_t(position)])];
+            if (group >= 0)
+                return {};
+            group = int(g);
+        }
+    }
+    std::pair<std::vector<int>, std::vector<int>> result;
+    result.first.reserve(rows.size());
+    result.second.reserve(rows.size());
+    for (int row = 0; row < end; ++row) {
+        if (groupOfRow[size_t(row)] >= 0) {
+            result.first.push_back(row);
+            result.second.push_back(groupOfRow[size_t(row)]);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
 void GroupTree::recomputeSummaries(const DataSource &source, const Summaries &summaries)
 {
     m_itemCount = summaries.items.size();
-    m_summaries.clear();
-    m_summaries.reserve(m_groups.size() * m_itemCount);
-    const std::span<const int> all(m_rows);
-    for (const GroupNode &group : m_groups) {
-        const std::vector<SummaryValue> values
-            = summaries.compute(source, all.subspan(size_t(group.first), size_t(group.rowCount())));
-        m_summaries.insert(m_summaries.end(), values.begin(), values.end());
+    std::vector<PartialSummary> parts(m_groups.size() * m_itemCount);
+    std::vector<PartialSummary> total(m_itemCount);
+    const auto [bySource, groupOf] = rowsBySource(m_groups, m_rows);
+    const bool grouped = !m_groups.empty() && !bySource.empty();
+    const SummaryPass pass(source, summaries, grouped ? bySource : m_rows);
+    // The innermost groups are totalled from their rows, every other group from its
+    // children, which come after it: from the last group back, each is ready when needed.
+    if (grouped)
+        pass.scanGroups(groupOf, parts.data());
+    for (size_t g = m_groups.size(); g-- > 0;) {
+        const GroupNode &node = m_groups[g];
+        PartialSummary *part = parts.data() + g * m_itemCount;
+        if (node.childCount == 0 && !grouped)
+            pass.scan(size_t(node.first), size_t(node.last), part);
+        for (int child = node.firstChild; child < node.firstChild + node.childCount; ++child)
+            pass.merge(part, parts.data() + size_t(child) * m_itemCount);
     }
-    m_totals = summaries.compute(source, all);
+    if (m_groups.empty())
+        pass.scan(0, m_rows.size(), total.data());
+    for (int group = 0; group < m_topLevelCount; ++group)
+        pass.merge(total.data(), parts.data() + size_t(group) * m_itemCount);
+
+    m_summaries.resize(m_groups.size() * m_itemCount);
+    for (size_t g = 0; g < m_groups.size(); ++g)
+        pass.finish(parts.data() + g * m_itemCount, m_summaries.data() + g * m_itemCount);
+    m_totals.resize(m_itemCount);
+    pass.finish(total.data(), m_totals.data());
 }
 
 std::span<const SummaryValue> GroupTree::summaries(int group) const
@@ -167,8 +183,8 @@ void GroupTree::appendLines(int group, std::vector<Line> &lines) const
 std::vector<Line> GroupTree::visibleLines() const
 {
     std::vector<Line> lines;
+    lines.reserve(m_rows.size() + 2 * m_groups.size());
     if (m_groupBy.empty()) {
-        lines.reserve(m_rows.size());
         for (int position = 0; position < int(m_rows.size()); ++position)
             lines.push_back({LineKind::Row, position});
         return lines;

@@ -1,12 +1,14 @@
 #include "grid/core/Layout.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace grid {
@@ -20,9 +22,13 @@ namespace {
 
 constexpr char Magic[] = "VLQ2GRID";
 constexpr qsizetype MagicSize = 8;
-constexpr quint16 FormatVersion = 1;
+constexpr quint16 FormatVersion = 2;
 constexpr qsizetype HeaderSize = MagicSize + 2 + 4 + 2;
 constexpr quint16 ColumnsTag = 1;
+constexpr quint16 GroupingTag = 2;
+constexpr quint16 FilterTag = 3;
+constexpr quint16 SummariesTag = 4;
+constexpr quint16 OptionsTag = 5;
 constexpr int MaxWidth = 100000;
 
 [[noreturn]] void corrupt()
@@ -203,16 +209,369 @@ void applyStored(ColumnSet &columns, const std::vector<StoredColumn> &stored)
     columns.normaliseSortIndexes();
 }
 
-} // namespace
+// Filter values keep their type in the bytes: a layout must not depend on how Qt happens to
+// stream a QVariant.
+enum class ValueType : quint8 { Null, Integer, Real, Text, Date, Time, DateTime, Boolean };
 
-void saveLayout(const ColumnSet &columns, QIODevice &device)
+constexpr qint64 NoDate = std::numeric_limits<qint64>::min();
+constexpr int MaxFilterDepth = 32;
+constexpr int MaxRowHeight = 10000;
+
+struct StoredCondition
 {
-    Writer body;
-    const QByteArray section = columnsSection(columns);
-    body.put(ColumnsTag);
-    body.put(quint32(section.size()));
-    body.putBytes(section);
+    QString column;
+    FilterOperator op;
+    QVariant value;
+    QVariant value2;
+};
 
+struct StoredGroup
+{
+    FilterJoin join = FilterJoin::And;
+    std::vector<StoredCondition> conditions;
+    std::vector<StoredGroup> groups;
+};
+
+struct StoredSummary
+{
+    QString column;
+    SummaryKind kind;
+};
+
+// What the bytes hold, read completely before anything is applied.
+struct StoredLayout
+{
+    std::optional<std::vector<StoredColumn>> columns;
+    std::optional<QStringList> grouping;
+    std::optional<StoredGroup> filter;
+    std::optional<std::pair<std::vector<StoredSummary>, std::vector<StoredSummary>>> summaries;
+    bool filterActive = true;
+    int rowHeight = 0;
+    bool groupByBoxVisible = false;
+    bool hasOptions = false;
+};
+
+void putDate(Writer &out, const QDate &date)
+{
+    out.put(qint64(date.isValid() ? date.toJulianDay() : NoDate));
+}
+
+void putTime(Writer &out, const QTime &time)
+{
+    out.put(qint32(time.isValid() ? time.msecsSinceStartOfDay() : -1));
+}
+
+void putValue(Writer &out, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        out.put(quint8(ValueType::Null));
+        return;
+    case QMetaType::Bool:
+        out.put(quint8(ValueType::Boolean));
+        out.put(quint8(value.toBool()));
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        out.put(quint8(ValueType::Integer));
+        out.put(qint64(value.toLongLong()));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out.put(quint8(ValueType::Real));
+        out.put(value.toDouble());
+        return;
+    case QMetaType::QDate:
+        out.put(quint8(ValueType::Date));
+        putDate(out, value.toDate());
+        return;
+    case QMetaType::QTime:
+        out.put(quint8(ValueType::Time));
+        putTime(out, value.toTime());
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime stamp = value.toDateTime();
+        out.put(quint8(ValueType::DateTime));
+        putDate(out, stamp.date());
+        putTime(out, stamp.time());
+        return;
+    }
+    default:
+        out.put(quint8(ValueType::Text));
+        out.putText(value.toString());
+        return;
+    }
+}
+
+QDate readDate(Reader &in)
+{
+    const qint64 day = in.get<qint64>();
+    if (day == NoDate)
+        return {};
+    const QDate date = QDate::fromJulianDay(day);
+    if (!date.isValid())
+        corrupt();
+    return date;
+}
+
+QTime readTime(Reader &in)
+{
+    const qint32 msecs = in.get<qint32>();
+    if (msecs == -1)
+        return {};
+    if (msecs < 0 || msecs >= MillisecondsPerDay)
+        corrupt();
+    return QTime::fromMSecsSinceStartOfDay(msecs);
+}
+
+QVariant readValue(Reader &in)
+{
+    switch (ValueType(in.get<quint8>())) {
+    case ValueType::Null:
+        return {};
+    case ValueType::Integer:
+        return qlonglong(in.get<qint64>());
+    case ValueType::Real:
+        return in.get<double>();
+    case ValueType::Text:
+        return in.text();
+    case ValueType::Date:
+        return readDate(in);
+    case ValueType::Time:
+        return readTime(in);
+    case ValueType::DateTime: {
+        const QDate date = readDate(in);
+        const QTime time = readTime(in);
+        return QDateTime(date, time);
+    }
+    case ValueType::Boolean: {
+        const quint8 flag = in.get<quint8>();
+        if (flag > 1)
+            corrupt();
+        return bool(flag);
+    }
+    }
+    corrupt();
+}
+
+// A list's count, refused when the bytes left could not hold that many of its smallest item.
+quint32 readCount(Reader &in, qsizetype smallestItem)
+{
+    const quint32 count = in.get<quint32>();
+    if (qsizetype(count) > in.remaining() / smallestItem)
+        corrupt();
+    return count;
+}
+
+// The name of the column that shows a source field; empty when none does.
+QString nameOfField(const ColumnSet &columns, int field)
+{
+    for (const Column &column : columns.columns()) {
+        if (column.field == field)
+            return column.name;
+    }
+    return {};
+}
+
+QByteArray groupingSection(const GridLayout &layout)
+{
+    QStringList names;
+    for (const int index : layout.grouping) {
+        if (index >= 0 && index < layout.columns.count())
+            names.append(layout.columns.at(index).name);
+    }
+    Writer out;
+    out.put(quint32(names.size()));
+    for (const QString &name : std::as_const(names))
+        out.putText(name);
+    return out.bytes();
+}
+
+QStringList readGrouping(QByteArrayView bytes)
+{
+    Reader in(bytes);
+    const quint32 count = readCount(in, 4);
+    QStringList names;
+    for (quint32 i = 0; i < count; ++i)
+        names.append(in.text());
+    if (!in.atEnd())
+        corrupt();
+    return names;
+}
+
+void putFilterGroup(Writer &out, const FilterGroup &group, const ColumnSet &columns)
+{
+    out.put(quint8(group.join));
+    std::vector<std::pair<QString, const FilterCondition *>> named;
+    for (const FilterCondition &condition : group.conditions) {
+        if (QString name = nameOfField(columns, condition.field); !name.isEmpty())
+            named.emplace_back(name, &condition);
+    }
+    out.put(quint32(named.size()));
+    for (const auto &[name, condition] : named) {
+        out.putText(name);
+        out.put(quint8(condition->op));
+        putValue(out, condition->value);
+        putValue(out, condition->value2);
+    }
+    out.put(quint32(group.groups.size()));
+    for (const FilterGroup &child : group.groups)
+        putFilterGroup(out, child, columns);
+}
+
+StoredGroup readFilterGroup(Reader &in, int depth)
+{
+    if (depth > MaxFilterDepth)
+        corrupt();
+    StoredGroup group;
+    const quint8 join = in.get<quint8>();
+    if (join > quint8(FilterJoin::NotOr))
+        corrupt();
+    group.join = FilterJoin(join);
+    constexpr qsizetype SmallestCondition = 4 + 1 + 1 + 1;
+    const quint32 conditions = readCount(in, SmallestCondition);
+    group.conditions.reserve(conditions);
+    for (quint32 i = 0; i < conditions; ++i) {
+        StoredCondition condition;
+        condition.column = in.text();
+        const quint8 op = in.get<quint8>();
+        if (op > quint8(FilterOperator::Between))
+            corrupt();
+        condition.op = FilterOperator(op);
+        condition.value = readValue(in);
+        condition.value2 = readValue(in);
+        group.conditions.push_back(std::move(condition));
+    }
+    constexpr qsizetype SmallestGroup = 1 + 4 + 4;
+    const quint32 groups = readCount(in, SmallestGroup);
+    group.groups.reserve(groups);
+    for (quint32 i = 0; i < groups; ++i)
+        group.groups.push_back(readFilterGroup(in, depth + 1));
+    return group;
+}
+
+StoredGroup readFilter(QByteArrayView bytes)
+{
+    Reader in(bytes);
+    StoredGroup root = readFilterGroup(in, 0);
+    if (!in.atEnd())
+        corrupt();
+    return root;
+}
+
+void putSummaries(Writer &out, const Summaries &summaries, const ColumnSet &columns)
+{
+    std::vector<std::pair<QString, SummaryKind>> named;
+    for (const SummaryItem &item : summaries.items) {
+        if (QString name = nameOfField(columns, item.field); !name.isEmpty())
+            named.emplace_back(name, item.kind);
+    }
+    out.put(quint32(named.size()));
+    for (const auto &[name, kind] : named) {
+        out.putText(name);
+        out.put(quint8(kind));
+    }
+}
+
+std::vector<StoredSummary> readSummaryList(Reader &in)
+{
+    const quint32 count = readCount(in, 4 + 1);
+    std::vector<StoredSummary> items;
+    items.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        StoredSummary item;
+        item.column = in.text();
+        const quint8 kind = in.get<quint8>();
+        if (kind > quint8(SummaryKind::Average))
+            corrupt();
+        item.kind = SummaryKind(kind);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+QByteArray optionsSection(const GridLayout &layout)
+{
+    Writer out;
+    out.put(quint8(layout.filterActive));
+    out.put(qint32(layout.rowHeight));
+    out.put(quint8(layout.groupByBoxVisible));
+    return out.bytes();
+}
+
+void readOptions(QByteArrayView bytes, StoredLayout &stored)
+{
+    Reader in(bytes);
+    const quint8 filterActive = in.get<quint8>();
+    const qint32 rowHeight = in.get<qint32>();
+    const quint8 groupByBox = in.get<quint8>();
+    if (filterActive > 1 || groupByBox > 1 || rowHeight < 0 || rowHeight > MaxRowHeight || !in.atEnd())
+        corrupt();
+    stored.filterActive = filterActive;
+    stored.rowHeight = rowHeight;
+    stored.groupByBoxVisible = groupByBox;
+    stored.hasOptions = true;
+}
+
+FilterGroup filterFor(const StoredGroup &stored, const ColumnSet &columns)
+{
+    FilterGroup group;
+    group.join = stored.join;
+    for (const StoredCondition &condition : stored.conditions) {
+        const int index = columns.indexOf(condition.column);
+        if (index >= 0)
+            group.conditions.push_back(
+                {columns.at(index).field, condition.op, condition.value, condition.value2});
+    }
+    for (const StoredGroup &child : stored.groups)
+        group.groups.push_back(filterFor(child, columns));
+    return group;
+}
+
+Summaries summariesFor(const std::vector<StoredSummary> &stored, const ColumnSet &columns)
+{
+    Summaries summaries;
+    for (const StoredSummary &item : stored) {
+        const int index = columns.indexOf(item.column);
+        if (index < 0)
+            continue;
+        const Column &column = columns.at(index);
+        if (summaryAllowed(SourceColumn {column.name, column.type}, item.kind))
+            summaries.items.push_back({column.field, item.kind});
+    }
+    return summaries;
+}
+
+std::vector<int> groupingFor(const QStringList &names, const ColumnSet &columns)
+{
+    std::vector<int> grouping;
+    for (const QString &name : names) {
+        const int index = columns.indexOf(name);
+        if (index < 0 || std::find(grouping.begin(), grouping.end(), index) != grouping.end())
+            continue;
+        const ColumnType type = columns.at(index).type;
+        if (type != ColumnType::BinaryBlob && type != ColumnType::TextBlob)
+            grouping.push_back(index);
+    }
+    return grouping;
+}
+
+void putSection(Writer &body, quint16 tag, const QByteArray &bytes)
+{
+    body.put(tag);
+    body.put(quint32(bytes.size()));
+    body.putBytes(bytes);
+}
+
+void writeFramed(const Writer &body, QIODevice &device)
+{
     Writer out;
     out.putBytes(QByteArray(Magic, MagicSize));
     out.put(FormatVersion);
@@ -224,7 +583,7 @@ void saveLayout(const ColumnSet &columns, QIODevice &device)
             QStringLiteral("Não foi possível guardar a disposição da grelha: %1").arg(device.errorString()));
 }
 
-void restoreLayout(ColumnSet &columns, QIODevice &device)
+StoredLayout readStored(QIODevice &device)
 {
     const QByteArray header = device.read(HeaderSize);
     if (header.size() < MagicSize || !header.startsWith(QByteArrayView(Magic, MagicSize)))
@@ -242,19 +601,100 @@ void restoreLayout(ColumnSet &columns, QIODevice &device)
     if (quint32(body.size()) != length || qChecksum(body) != checksum)
         corrupt();
 
-    std::optional<std::vector<StoredColumn>> stored;
+    StoredLayout stored;
+    const auto once = [](bool seen) {
+        if (seen)
+            corrupt();
+    };
     Reader sections(body);
     while (!sections.atEnd()) {
         const quint16 tag = sections.get<quint16>();
         const QByteArrayView bytes = sections.take(sections.get<quint32>());
-        if (tag == ColumnsTag) {
-            if (stored)
+        switch (tag) {
+        case ColumnsTag:
+            once(stored.columns.has_value());
+            stored.columns = readColumns(bytes);
+            break;
+        case GroupingTag:
+            once(stored.grouping.has_value());
+            stored.grouping = readGrouping(bytes);
+            break;
+        case FilterTag:
+            once(stored.filter.has_value());
+            stored.filter = readFilter(bytes);
+            break;
+        case SummariesTag: {
+            once(stored.summaries.has_value());
+            Reader in(bytes);
+            auto footer = readSummaryList(in);
+            auto groups = readSummaryList(in);
+            if (!in.atEnd())
                 corrupt();
-            stored = readColumns(bytes);
+            stored.summaries.emplace(std::move(footer), std::move(groups));
+            break;
+        }
+        case OptionsTag:
+            once(stored.hasOptions);
+            readOptions(bytes, stored);
+            break;
+        default:
+            break; // a later version's
         }
     }
-    if (stored)
-        applyStored(columns, *stored);
+    return stored;
+}
+
+} // namespace
+
+void saveLayout(const GridLayout &layout, QIODevice &device)
+{
+    Writer body;
+    putSection(body, ColumnsTag, columnsSection(layout.columns));
+    putSection(body, GroupingTag, groupingSection(layout));
+    Writer filter;
+    putFilterGroup(filter, layout.filter.root, layout.columns);
+    putSection(body, FilterTag, filter.bytes());
+    Writer summaries;
+    putSummaries(summaries, layout.footerSummaries, layout.columns);
+    putSummaries(summaries, layout.groupSummaries, layout.columns);
+    putSection(body, SummariesTag, summaries.bytes());
+    putSection(body, OptionsTag, optionsSection(layout));
+    writeFramed(body, device);
+}
+
+void saveLayout(const ColumnSet &columns, QIODevice &device)
+{
+    Writer body;
+    putSection(body, ColumnsTag, columnsSection(columns));
+    writeFramed(body, device);
+}
+
+void restoreLayout(GridLayout &layout, QIODevice &device)
+{
+    const StoredLayout stored = readStored(device);
+    GridLayout result;
+    result.columns = layout.columns;
+    if (stored.columns)
+        applyStored(result.columns, *stored.columns);
+    if (stored.grouping)
+        result.grouping = groupingFor(*stored.grouping, result.columns);
+    if (stored.filter)
+        result.filter.root = filterFor(*stored.filter, result.columns);
+    if (stored.summaries) {
+        result.footerSummaries = summariesFor(stored.summaries->first, result.columns);
+        result.groupSummaries = summariesFor(stored.summaries->second, result.columns);
+    }
+    result.filterActive = stored.filterActive;
+    result.rowHeight = stored.rowHeight;
+    result.groupByBoxVisible = stored.groupByBoxVisible;
+    layout = std::move(result);
+}
+
+void restoreLayout(ColumnSet &columns, QIODevice &device)
+{
+    const StoredLayout stored = readStored(device);
+    if (stored.columns)
+        applyStored(columns, *stored.columns);
 }
 
 } // namespace grid

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "grid/core/ColumnSet.h"
+#include "grid/core/Filter.h"
+#include "grid/core/Summary.h"
 
 #include <QString>
 
@@ -21,25 +23,58 @@ private:
     QString m_message;
 };
 
-// The arrangement of a view's columns as bytes of our own format, to be kept with a query
-// and applied again after the same columns were rebuilt:
+// Everything a view's arrangement is: what the user sees of a result besides its rows.
+struct GridLayout
+{
+    ColumnSet columns; // order, visibility, width, sorting, alignment
+    std::vector<int> grouping; // ColumnSet indexes, level 0 first
+    Filter filter; // conditions' `field` = source field index
+    bool filterActive = true; // the filter bar's check box
+    Summaries footerSummaries; // items' `field` = source field index
+    Summaries groupSummaries; // group footers
+    int rowHeight = 0; // 0 = the view's default
+    bool groupByBoxVisible = false;
+};
+
+// The arrangement of a view as bytes of our own format, to be kept with a query and applied
+// again after the same columns were rebuilt:
 //
 //   "VLQ2GRID"  magic, 8 bytes
-//   quint16     format version (1)
+//   quint16     format version (2; version 1 held the columns section only)
 //   quint32     length of the sections that follow
 //   quint16     CRC-16 (qChecksum) of those bytes
 //   sections    each quint16 tag, quint32 length, then its bytes
 //
-// Integers are big-endian; texts are quint32 byte length + UTF-8. Version 1 writes the
-// columns section (tag 1): quint32 count, then per column a quint32 record length and name,
-// visible, width, position, sort order, sort index, alignment. Readers skip sections they do
-// not know and bytes at the end of a column record they do not know, so grouping, filter and
-// summaries (tags 2, 3, 4) can be added without making older bytes unreadable.
+// Integers are big-endian; texts are quint32 byte length + UTF-8; a list is a quint32 count
+// and its items. Sections:
+//
+//   1 columns   per column a quint32 record length and name, visible, width, position, sort
+//               order, sort index, alignment
+//   2 grouping  the grouping columns' names, level 0 first
+//   3 filter    the root group: quint8 join, conditions (column name, quint8 operator, value,
+//               value), child groups; a value is a quint8 type (0 NULL, 1 qint64, 2 double,
+//               3 text, 4 date as qint64 julian day, 5 time as qint32 milliseconds or -1,
+//               6 date and time as both, 7 boolean as quint8) and its bytes
+//   4 summaries footer items, then group footer items: column name, quint8 kind
+//   5 options   quint8 filter active, qint32 row height, quint8 group-by box visible
+//
+// Columns are always named, never numbered, so that a layout survives a result whose fields
+// moved. Readers skip sections they do not know and bytes at the end of a column record they
+// do not know, so that later additions leave older readers working.
+void saveLayout(const GridLayout &layout, QIODevice &device);
+// Writes the columns section only.
 void saveLayout(const ColumnSet &columns, QIODevice &device);
 
-// Applies a stored layout to the columns of the same names; columns it does not mention stay
-// visible, unsorted, to the right of those it places. Reads exactly the layout's bytes. A
-// corrupt, truncated or foreign stream throws LayoutError and changes nothing.
+// Applies a stored layout. `layout.columns` holds the view's current columns on entry (their
+// names lead to the fields); the stored arrangement is applied to the columns of the same
+// names, and columns it does not mention stay visible, unsorted, to the right of those it
+// places. Everything else is replaced by what the bytes hold (defaults for what they lack);
+// grouping, conditions and summaries on columns the view lacks are dropped, as are grouping
+// by a blob column and summaries the column's type does not allow. Reads exactly the
+// layout's bytes. A corrupt, truncated or foreign stream throws LayoutError and changes
+// nothing.
+void restoreLayout(GridLayout &layout, QIODevice &device);
+// Applies the columns section only.
 void restoreLayout(ColumnSet &columns, QIODevice &device);
 
 } // namespace grid

@@ -1,63 +1,119 @@
 #include "grid/core/Sorting.h"
 
+#include "grid/core/OrderedKey.h"
+
 #include <QCollator>
-#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+#include <limits>
 #include <numeric>
+#include <utility>
 
 namespace grid {
 
 namespace {
 
-// One sort key per row as a 64-bit integer ordered like the values, so that the comparison
-// of two rows never converts or allocates; NULL sets a flag instead.
-struct RowKeys
-{
-    std::vector<qint64> values;
-    std::vector<quint8> nulls;
-    bool descending = false;
-};
+constexpr quint64 SignBit = quint64(1) << 63;
 
-// A double as an integer of the same order (IEEE 754 bits, negatives reversed).
-qint64 orderedBits(double value)
+// A double as an unsigned integer of the same order (IEEE 754 bits, negatives reversed).
+quint64 orderedBits(double value)
 {
     const auto bits = std::bit_cast<quint64>(value == 0 ? 0.0 : value); // -0 equals 0
-    const quint64 ordered = (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
-    return qint64(ordered ^ (quint64(1) << 63));
+    return (bits & SignBit) ? ~bits : bits | SignBit;
 }
 
-// Texts become their rank among the distinct texts of the column in collation order: the
-// collation's sort key is made once per distinct text, not once per comparison.
-void rankTexts(const DataSource &source, int col, RowKeys &keys)
+// Stable LSD radix passes over items that carry a key and a position, then the positions
+// in their new order into `order`: at most 11 bits a pass, digits as narrow as the passes
+// allow (fewer buckets scatter faster), passes whose digit is the same everywhere skipped.
+template<typename Item, typename KeyOf, typename PositionOf>
+void radixPasses(std::vector<Item> &items, int bits, KeyOf keyOf, PositionOf positionOf, std::span<int> order)
 {
-    const int rows = source.rowCount();
-    QHash<QString, int> distinct;
-    distinct.reserve(rows);
-    std::vector<int> textOfRow(size_t(rows), -1);
-    QStringList texts;
-    for (int row = 0; row < rows; ++row) {
-        if (keys.nulls[size_t(row)])
-            continue;
-        const QString text = source.text(row, col);
-        auto it = distinct.constFind(text);
-        if (it == distinct.constEnd()) {
-            it = distinct.insert(text, int(texts.size()));
-            texts.append(text);
-        }
-        textOfRow[size_t(row)] = it.value();
+    const size_t count = items.size();
+    constexpr int WidestDigit = 11;
+    const int passes = (bits + WidestDigit - 1) / WidestDigit;
+    const int digitBits = (bits + passes - 1) / passes;
+    const size_t buckets = size_t(1) << digitBits;
+    const quint64 mask = buckets - 1;
+    std::vector<quint32> histograms(size_t(passes) * buckets, 0);
+    for (const Item &item : items) {
+        const quint64 key = keyOf(item);
+        for (int pass = 0; pass < passes; ++pass)
+            ++histograms[size_t(pass) * buckets + ((key >> (pass * digitBits)) & mask)];
     }
-    distinct.clear();
+    std::vector<Item> other(count);
+    for (int pass = 0; pass < passes; ++pass) {
+        const auto histogram = std::span<quint32>(histograms).subspan(size_t(pass) * buckets, buckets);
+        if (std::find(histogram.begin(), histogram.end(), quint32(count)) != histogram.end())
+            continue;
+        quint32 start = 0;
+        for (quint32 &bucket : histogram)
+            start += std::exchange(bucket, start);
+        const int shift = pass * digitBits;
+        for (const Item &item : items)
+            other[histogram[(keyOf(item) >> shift) & mask]++] = item;
+        items.swap(other);
+    }
+    for (size_t i = 0; i < count; ++i)
+        order[i] = positionOf(items[i]);
+}
 
+// Stable sort of the positions in `order` by their codes, of `bits` significant bits.
+void radixSort(std::span<int> order, const std::vector<quint64> &code, int bits)
+{
+    const size_t count = order.size();
+    if (count < 2 || bits == 0)
+        return;
+    if (count < 512) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&code](int a, int b) { return code[size_t(a)] < code[size_t(b)]; });
+        return;
+    }
+    if (bits <= 32) {
+        // Key and position packed in one word: half the bytes to move.
+        std::vector<quint64> items(count);
+        for (size_t i = 0; i < count; ++i)
+            items[i] = code[size_t(order[i])] << 32 | quint32(order[i]);
+        radixPasses(
+            items, bits, [](quint64 item) { return item >> 32; },
+            [](quint64 item) { return int(quint32(item)); }, order);
+        return;
+    }
+    struct Item
+    {
+        quint64 key;
+        int position;
+    };
+    std::vector<Item> items(count);
+    for (size_t i = 0; i < count; ++i)
+        items[i] = {code[size_t(order[i])], order[i]};
+    radixPasses(
+        items, bits, [](const Item &item) { return item.key; },
+        [](const Item &item) { return item.position; }, order);
+}
+
+// The codes of several keys side by side in one 64-bit code, the first key highest.
+std::vector<quint64> combinedCodes(std::span<const OrderedKey *const> keys, size_t count)
+{
+    std::vector<quint64> codes(count, 0);
+    for (const OrderedKey *key : keys) {
+        for (size_t i = 0; i < count; ++i)
+            codes[i] = (key->bits >= 64 ? 0 : codes[i] << key->bits) | key->codes[i];
+    }
+    return codes;
+}
+
+} // namespace
+
+std::vector<qint64> collationRanks(const std::vector<QString> &texts)
+{
+    // The collation's sort key is made once per distinct text, not once per comparison.
     QCollator collator(QLocale(QLocale::Portuguese, QLocale::Portugal));
     std::vector<QCollatorSortKey> sortKeys;
-    sortKeys.reserve(size_t(texts.size()));
-    for (const QString &text : std::as_const(texts))
+    sortKeys.reserve(texts.size());
+    for (const QString &text : texts)
         sortKeys.push_back(collator.sortKey(text));
-    texts.clear();
     std::vector<int> order(sortKeys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -69,87 +125,118 @@ void rankTexts(const DataSource &source, int col, RowKeys &keys)
             ++current;
         rank[size_t(order[i])] = current;
     }
-    for (int row = 0; row < rows; ++row) {
-        if (textOfRow[size_t(row)] >= 0)
-            keys.values[size_t(row)] = rank[size_t(textOfRow[size_t(row)])];
-    }
+    return rank;
 }
 
-RowKeys keysOf(const DataSource &source, const SortKey &key)
+OrderedKey orderedKey(const DataSource &source, const SortKey &key, std::span<const int> rows)
 {
-    const int rows = source.rowCount();
-    const int col = key.field;
-    RowKeys keys;
-    keys.descending = key.order == Qt::DescendingOrder;
-    keys.values.assign(size_t(rows), 0);
-    keys.nulls.assign(size_t(rows), 0);
-    for (int row = 0; row < rows; ++row)
-        keys.nulls[size_t(row)] = source.isNull(row, col);
-
-    const ColumnType type = source.column(col).type;
-    if (type == ColumnType::Text || type == ColumnType::TextBlob) {
-        rankTexts(source, col, keys);
-        return keys;
-    }
-    for (int row = 0; row < rows; ++row) {
-        if (keys.nulls[size_t(row)])
-            continue;
-        qint64 &value = keys.values[size_t(row)];
-        switch (type) {
-        case ColumnType::Integer:
-        case ColumnType::Boolean:
-            value = source.int64(row, col);
-            break;
-        case ColumnType::Float:
-            value = orderedBits(source.real(row, col));
-            break;
-        case ColumnType::Date:
-            value = source.date(row, col).toJulianDay();
-            break;
-        case ColumnType::Time:
-            value = source.time(row, col).msecsSinceStartOfDay();
-            break;
-        case ColumnType::Timestamp:
-            value = timestampKey(source.date(row, col), source.time(row, col));
-            break;
-        case ColumnType::Text:
-        case ColumnType::TextBlob:
-        case ColumnType::BinaryBlob:
-            break;
+    const size_t count = rows.size();
+    const ColumnType type = source.column(key.field).type;
+    ColumnValues values;
+    std::vector<quint64> ordered(count, 0);
+    if (type == ColumnType::BinaryBlob) {
+        source.readNulls(key.field, rows, values.nulls);
+    } else {
+        source.readColumn(key.field, rows, values);
+        if (isTextColumn(type)) {
+            const std::vector<qint64> rank = collationRanks(values.texts);
+            for (size_t i = 0; i < count; ++i)
+                ordered[i] = values.nulls[i] ? 0 : quint64(rank[size_t(values.textIds[i])]);
+        } else if (type == ColumnType::Float) {
+            for (size_t i = 0; i < count; ++i)
+                ordered[i] = orderedBits(values.reals[i]);
+        } else {
+            for (size_t i = 0; i < count; ++i)
+                ordered[i] = quint64(values.integers[i]) ^ SignBit;
         }
     }
-    return keys;
+
+    // Codes count from the least value, so that a narrow range takes few bits.
+    quint64 least = std::numeric_limits<quint64>::max(), greatest = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!values.nulls[i]) {
+            least = std::min(least, ordered[i]);
+            greatest = std::max(greatest, ordered[i]);
+        }
+    }
+    OrderedKey result;
+    result.descending = key.order == Qt::DescendingOrder;
+    const bool anyValue = least <= greatest;
+    const quint64 range = anyValue ? greatest - least : 0;
+    const bool nullsApart = range == std::numeric_limits<quint64>::max();
+    const quint64 top = nullsApart ? range : range + 1;
+    for (size_t i = 0; i < count; ++i) {
+        quint64 &code = ordered[i];
+        code = values.nulls[i] ? 0 : code - least + (nullsApart ? 0 : 1);
+        if (result.descending)
+            code = top - code;
+    }
+    result.codes = std::move(ordered);
+    result.bits = std::bit_width(top);
+    if (nullsApart)
+        result.nulls = std::move(values.nulls);
+    return result;
 }
 
-} // namespace
+std::vector<int> stableOrder(const std::vector<OrderedKey> &keys, size_t count)
+{
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    // From the last key to the first, as many keys at a time as fit in 64 bits: each pass
+    // is stable, so earlier keys decide and later ones break their ties.
+    size_t end = keys.size();
+    while (end > 0) {
+        std::vector<const OrderedKey *> chunk;
+        int bits = 0;
+        size_t begin = end;
+        while (begin > 0 && (chunk.empty() || bits + keys[begin - 1].bits <= 64)
+               && keys[begin - 1].nulls.empty()) {
+            --begin;
+            bits += keys[begin].bits;
+            chunk.insert(chunk.begin(), &keys[begin]);
+        }
+        if (chunk.empty()) {
+            // Values across all 64 bits: NULLs first (last when descending), then the rest.
+            const OrderedKey &key = keys[--end];
+            const auto split = std::stable_partition(order.begin(), order.end(), [&](int position) {
+                return bool(key.nulls[size_t(position)]) != key.descending;
+            });
+            if (key.descending)
+                radixSort(std::span<int>(order.begin(), split), key.codes, 64);
+            else
+                radixSort(std::span<int>(split, order.end()), key.codes, 64);
+            continue;
+        }
+        if (chunk.size() == 1)
+            radixSort(order, chunk.front()->codes, bits);
+        else
+            radixSort(order, combinedCodes(chunk, count), bits);
+        end = begin;
+    }
+    return order;
+}
+
+std::vector<int> sortedRows(const DataSource &source, const std::vector<SortKey> &keys, std::vector<int> rows)
+{
+    std::vector<OrderedKey> ordered;
+    for (const SortKey &key : keys) {
+        if (key.field >= 0 && key.field < source.columnCount())
+            ordered.push_back(orderedKey(source, key, rows));
+    }
+    if (ordered.empty())
+        return rows;
+    const std::vector<int> order = stableOrder(ordered, rows.size());
+    std::vector<int> sorted(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = rows[size_t(order[i])];
+    return sorted;
+}
 
 std::vector<int> sortedRows(const DataSource &source, const std::vector<SortKey> &keys)
 {
     std::vector<int> rows(size_t(source.rowCount()));
     std::iota(rows.begin(), rows.end(), 0);
-    if (keys.empty())
-        return rows;
-
-    std::vector<RowKeys> rowKeys;
-    for (const SortKey &key : keys) {
-        if (key.field >= 0 && key.field < source.columnCount())
-            rowKeys.push_back(keysOf(source, key));
-    }
-    std::stable_sort(rows.begin(), rows.end(), [&rowKeys](int a, int b) {
-        for (const RowKeys &k : rowKeys) {
-            const bool nullA = k.nulls[size_t(a)];
-            const bool nullB = k.nulls[size_t(b)];
-            int order = 0;
-            if (nullA || nullB)
-                order = int(nullA) - int(nullB);
-            else if (k.values[size_t(a)] != k.values[size_t(b)])
-                order = k.values[size_t(a)] < k.values[size_t(b)] ? 1 : -1;
-            if (order != 0)
-                return k.descending ? order < 0 : order > 0;
-        }
-        return false;
-    });
-    return rows;
+    return sortedRows(source, keys, std::move(rows));
 }
 
 } // namespace grid

@@ -1,10 +1,10 @@
 #include "grid/core/Summary.h"
 
 #include "grid/core/CellFormat.h"
+#include "grid/core/OrderedKey.h"
+#include "grid/core/SummaryPass.h"
 
-#include <QCollator>
-#include <QLocale>
-
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,100 +14,186 @@ namespace grid {
 
 namespace {
 
-qint64 cellInteger(const DataSource &source, int row, int col, ColumnType type)
+bool isExtreme(SummaryKind kind)
 {
-    switch (type) {
-    case ColumnType::Date:
-        return source.date(row, col).toJulianDay();
-    case ColumnType::Time:
-        return source.time(row, col).msecsSinceStartOfDay();
-    case ColumnType::Timestamp:
-        return timestampKey(source.date(row, col), source.time(row, col));
-    default:
-        return source.int64(row, col);
-    }
+    return kind == SummaryKind::Min || kind == SummaryKind::Max;
 }
 
-// Count, Min and Max in one pass; sums in a 128-bit integer so that no total of 64-bit cells
-// overflows before it is known to.
-SummaryValue summarise(const DataSource &source, std::span<const int> rows, const SummaryItem &item,
-                       const SourceColumn &column)
+// Whether `candidate` replaces `best` as the least (Min) or greatest (Max).
+template<typename T> bool better(SummaryKind kind, T candidate, T best)
 {
-    SummaryValue value;
-    const int col = item.field;
-    const ColumnType type = column.type;
-    if (item.kind == SummaryKind::Count) {
-        for (const int row : rows)
-            value.count += !source.isNull(row, col);
-        value.isNull = false;
-        value.isInteger = true;
-        value.integer = value.count;
-        return value;
-    }
-    if (isTextColumn(type)) {
-        // Texts have no number to total: the least and greatest by the pt_PT collation are
-        // shown, and kept as the row that holds them.
-        QCollator collator(QLocale(QLocale::Portuguese, QLocale::Portugal));
-        QString best;
-        for (const int row : rows) {
-            if (source.isNull(row, col))
-                continue;
-            const QString text = source.text(row, col);
-            const int order = value.count ? collator.compare(text, best) : 0;
-            if (!value.count || (item.kind == SummaryKind::Min ? order < 0 : order > 0)) {
-                best = text;
-                value.integer = row;
-            }
-            ++value.count;
-        }
-        value.isNull = value.count == 0;
-        return value;
-    }
-    const bool wantMin = item.kind == SummaryKind::Min;
-    const bool extreme = item.kind == SummaryKind::Min || item.kind == SummaryKind::Max;
-    if (type == ColumnType::Float) {
-        double total = 0;
-        for (const int row : rows) {
-            if (source.isNull(row, col))
-                continue;
-            const double cell = source.real(row, col);
-            if (extreme)
-                total = !value.count ? cell : (wantMin ? std::min(total, cell) : std::max(total, cell));
-            else
-                total += cell;
-            ++value.count;
-        }
-        value.isNull = value.count == 0;
-        value.real = item.kind == SummaryKind::Average && value.count ? total / double(value.count) : total;
-        return value;
-    }
-    __int128 total = 0;
-    for (const int row : rows) {
-        if (source.isNull(row, col))
-            continue;
-        const qint64 cell = cellInteger(source, row, col, type);
-        if (extreme)
-            total = !value.count
-                ? cell
-                : (wantMin ? std::min<__int128>(total, cell) : std::max<__int128>(total, cell));
-        else
-            total += cell;
-        ++value.count;
-    }
-    value.isNull = value.count == 0;
-    const double unit = std::pow(10.0, column.scale);
-    if (item.kind == SummaryKind::Average) {
-        value.real = value.count ? double(total) / double(value.count) / unit : 0;
-    } else if (total >= std::numeric_limits<qint64>::min() && total <= std::numeric_limits<qint64>::max()) {
-        value.isInteger = true;
-        value.integer = qint64(total);
-    } else {
-        value.real = double(total) / unit; // beyond 64 bits only an approximation remains
-    }
-    return value;
+    return kind == SummaryKind::Min ? candidate < best : candidate > best;
 }
 
 } // namespace
+
+SummaryPass::SummaryPass(const DataSource &source, const Summaries &summaries, std::span<const int> rows)
+    : m_rows(rows)
+{
+    for (const SummaryItem &summary : summaries.items) {
+        Item item {summary.kind, ColumnType::Text, 0, -1};
+        if (summary.field >= 0 && summary.field < source.columnCount()) {
+            const SourceColumn column = source.column(summary.field);
+            item.type = column.type;
+            item.scale = column.scale;
+            if (summaryAllowed(column, summary.kind)) {
+                auto cells = std::find_if(m_cells.begin(), m_cells.end(),
+                                          [&](const Cells &c) { return c.field == summary.field; });
+                if (cells == m_cells.end())
+                    cells = m_cells.insert(m_cells.end(), Cells {summary.field, {}, {}});
+                item.cells = int(cells - m_cells.begin());
+            }
+        }
+        m_items.push_back(item);
+    }
+    // Counts need only the NULLs: a text blob is not read to be counted.
+    for (Cells &cells : m_cells) {
+        const bool valuesNeeded = std::any_of(m_items.begin(), m_items.end(), [&](const Item &item) {
+            return item.cells == int(&cells - m_cells.data()) && item.kind != SummaryKind::Count;
+        });
+        if (!valuesNeeded) {
+            source.readNulls(cells.field, rows, cells.values.nulls);
+            continue;
+        }
+        source.readColumn(cells.field, rows, cells.values);
+        if (!cells.values.texts.empty())
+            cells.textRanks = collationRanks(cells.values.texts);
+    }
+}
+
+template<typename PartOf> void SummaryPass::accumulate(size_t first, size_t last, PartOf partOf) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const Item &item = m_items[i];
+        if (item.cells < 0)
+            continue;
+        const ColumnValues &values = m_cells[size_t(item.cells)].values;
+        const std::vector<quint8> &nulls = values.nulls;
+        if (item.kind == SummaryKind::Count) {
+            for (size_t p = first; p < last; ++p)
+                partOf(p, i).count += !nulls[p];
+            continue;
+        }
+        const bool extreme = isExtreme(item.kind);
+        if (isTextColumn(item.type)) {
+            // Texts have no number to total: the least and greatest by the pt_PT collation
+            // are kept as the row that holds them.
+            const std::vector<qint64> &ranks = m_cells[size_t(item.cells)].textRanks;
+            for (size_t p = first; p < last; ++p) {
+                if (nulls[p])
+                    continue;
+                PartialSummary &part = partOf(p, i);
+                const qint64 rank = ranks[size_t(values.textIds[p])];
+                if (!part.count || better(item.kind, rank, part.best)) {
+                    part.best = rank;
+                    part.bestRow = m_rows[p];
+                }
+                ++part.count;
+            }
+        } else if (item.type == ColumnType::Float) {
+            for (size_t p = first; p < last; ++p) {
+                if (nulls[p])
+                    continue;
+                PartialSummary &part = partOf(p, i);
+                const double cell = values.reals[p];
+                if (!extreme)
+                    part.realSum += cell;
+                else if (!part.count || better(item.kind, cell, part.bestReal))
+                    part.bestReal = cell;
+                ++part.count;
+            }
+        } else if (extreme) {
+            for (size_t p = first; p < last; ++p) {
+                if (nulls[p])
+                    continue;
+                PartialSummary &part = partOf(p, i);
+                if (!part.count || better(item.kind, values.integers[p], part.best))
+                    part.best = values.integers[p];
+                ++part.count;
+            }
+        } else {
+            for (size_t p = first; p < last; ++p) {
+                PartialSummary &part = partOf(p, i);
+                part.sum += values.integers[p]; // NULL reads as 0
+                part.count += !nulls[p];
+            }
+        }
+    }
+}
+
+void SummaryPass::scan(size_t first, size_t last, PartialSummary *out) const
+{
+    std::fill(out, out + m_items.size(), PartialSummary {});
+    accumulate(first, last, [out](size_t, size_t item) -> PartialSummary & { return out[item]; });
+}
+
+void SummaryPass::scanGroups(std::span<const int> groupOf, PartialSummary *parts) const
+{
+    const size_t items = m_items.size();
+    accumulate(0, groupOf.size(), [&](size_t position, size_t item) -> PartialSummary & {
+        return parts[size_t(groupOf[position]) * items + item];
+    });
+}
+
+void SummaryPass::merge(PartialSummary *into, const PartialSummary *later) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        PartialSummary &a = into[i];
+        const PartialSummary &b = later[i];
+        if (isExtreme(m_items[i].kind) && b.count) {
+            const bool takeLater = !a.count
+                || (m_items[i].type == ColumnType::Float ? better(m_items[i].kind, b.bestReal, a.bestReal)
+                                                         : better(m_items[i].kind, b.best, a.best));
+            if (takeLater) {
+                a.best = b.best;
+                a.bestReal = b.bestReal;
+                a.bestRow = b.bestRow;
+            }
+        }
+        a.sum += b.sum;
+        a.realSum += b.realSum;
+        a.count += b.count;
+    }
+}
+
+void SummaryPass::finish(const PartialSummary *parts, SummaryValue *out) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const Item &item = m_items[i];
+        const PartialSummary &part = parts[i];
+        SummaryValue &value = out[i] = {};
+        if (item.cells < 0)
+            continue;
+        value.count = part.count;
+        value.isNull = part.count == 0;
+        if (item.kind == SummaryKind::Count) {
+            value.isNull = false;
+            value.isInteger = true;
+            value.integer = part.count;
+        } else if (isTextColumn(item.type)) {
+            value.integer = part.bestRow;
+        } else if (item.type == ColumnType::Float) {
+            if (isExtreme(item.kind))
+                value.real = part.bestReal;
+            else
+                value.real
+                    = double(item.kind == SummaryKind::Average && part.count ? part.realSum / part.count
+                                                                             : part.realSum);
+        } else {
+            const __int128 total = isExtreme(item.kind) ? part.best : part.sum;
+            const double unit = std::pow(10.0, item.scale);
+            if (item.kind == SummaryKind::Average) {
+                value.real = part.count ? double(total) / double(part.count) / unit : 0;
+            } else if (total >= std::numeric_limits<qint64>::min()
+                       && total <= std::numeric_limits<qint64>::max()) {
+                value.isInteger = true;
+                value.integer = qint64(total);
+            } else {
+                value.real = double(total) / unit; // beyond 64 bits only an approximation remains
+            }
+        }
+    }
+}
 
 bool summaryAllowed(const SourceColumn &column, SummaryKind kind)
 {
@@ -126,15 +212,11 @@ bool summaryAllowed(const SourceColumn &column, SummaryKind kind)
 
 std::vector<SummaryValue> Summaries::compute(const DataSource &source, std::span<const int> rows) const
 {
+    const SummaryPass pass(source, *this, rows);
+    std::vector<PartialSummary> parts(items.size());
+    pass.scan(0, rows.size(), parts.data());
     std::vector<SummaryValue> values(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const SummaryItem &item = items[i];
-        if (item.field < 0 || item.field >= source.columnCount())
-            continue;
-        const SourceColumn column = source.column(item.field);
-        if (summaryAllowed(column, item.kind))
-            values[i] = summarise(source, rows, item, column);
-    }
+    pass.finish(parts.data(), values.data());
     return values;
 }
 

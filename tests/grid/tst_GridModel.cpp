@@ -19,6 +19,7 @@ private Q_SLOTS:
     void formatsCells();
     void sortsRowsKeepingPersistentIndexes();
     void showsNothingWithoutColumns();
+    void checksGroupedModel();
 };
 
 void tst_GridModel::formatsCells_data()
@@ -136,6 +137,58 @@ void tst_GridModel::showsNothingWithoutColumns()
     QCOMPARE(model.rowCount(), 1);
     model.reset(std::make_shared<TableSource>(), ColumnSet());
     QCOMPARE(model.rowCount(), 0);
+}
+
+// Every change a grouped view makes, under the model checker: regrouping, expanding and
+// collapsing single groups at two levels, sorting, filtering, totals.
+void tst_GridModel::checksGroupedModel()
+{
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"ZONA"_s, ColumnType::Text)
+        .addColumn(u"CLIENTE"_s, ColumnType::Text)
+        .addColumn(u"VALOR"_s, ColumnType::Integer, 2);
+    for (int i = 0; i < 40; ++i)
+        source->addRow({i % 3 == 0 ? QVariant() : QVariant(u"Zona %1"_s.arg(i % 3)),
+                        u"Cliente %1"_s.arg(i % 7), qlonglong(i * 125)});
+    ColumnSet columns;
+    columns.rebuild(*source, u"v"_s);
+    GridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.reset(source, columns);
+    QCOMPARE(model.setGrouping({0, 1}), QString());
+    QCOMPARE(model.rowCount(), 3);
+    const QPersistentModelIndex last = model.index(2, 0);
+    model.setExpanded(model.groupAt(0), true);
+    QCOMPARE(last.row(), 2 + model.gridData().expandedLineCount(model.groupAt(0)));
+    const int firstChild = model.groupAt(1);
+    model.setExpanded(firstChild, true);
+    QCOMPARE(model.lineKind(2), LineKind::Row);
+    QCOMPARE(model.index(2, 1).data().toString(),
+             model.index(1, 1)
+                 .data(GridModel::GroupTextRole)
+                 .toString()
+                 .section(u" : "_s, 1)
+                 .section(u" ("_s, 0, 0));
+
+    Summaries sums;
+    sums.items.push_back({2, SummaryKind::Sum});
+    model.setGroupSummaries(sums);
+    columns.clickSort(2, false);
+    model.setColumns(columns);
+    QVERIFY(model.gridData().tree().groups()[size_t(firstChild)].expanded); // sorting keeps groups
+    Filter filter;
+    filter.root.conditions.push_back({2, FilterOperator::Greater, QVariant(20), {}});
+    model.setFilter(filter);
+    model.setAllExpanded(true);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.lineKind(row) == LineKind::Row)
+            QVERIFY(model.index(row, 2).data().toString().remove(u',').toLongLong() > 2000);
+    }
+    model.setExpanded(model.groupAt(0), false);
+    model.setAllExpanded(false);
+    model.setFilterActive(false);
+    QCOMPARE(model.setGrouping({}), QString());
+    QCOMPARE(model.rowCount(), 40);
 }
 
 QTEST_MAIN(tst_GridModel)

@@ -1,4 +1,5 @@
 #include "grid/Grid.h"
+#include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
@@ -46,6 +47,17 @@ void clickHeader(GridView &view, int logical, Qt::KeyboardModifiers modifiers = 
     QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, centre);
 }
 
+QStringList groupTexts(const GridView &view)
+{
+    QStringList texts;
+    for (int row = 0; row < view.model()->rowCount(); ++row) {
+        const QModelIndex index = view.model()->index(row, 0);
+        if (index.data(GridModel::LineKindRole).toInt() == int(LineKind::Group))
+            texts << index.data(GridModel::GroupTextRole).toString();
+    }
+    return texts;
+}
+
 QByteArray layoutOf(const GridView &view)
 {
     QBuffer buffer;
@@ -73,6 +85,13 @@ private Q_SLOTS:
     void showsEmptyResult();
     void keepsGroupByBoxFlag();
     void resizesAllRowsTogether();
+    void groupsIntoBands();
+    void expandsByMouseAndKeys_data();
+    void expandsByMouseAndKeys();
+    void keepsCurrentRowThroughRegrouping();
+    void showsGroupFooterTotals();
+    void reversesGroupsByHeaderClick();
+    void carriesWholeArrangementInLayout();
 
 private:
     std::unique_ptr<Grid> m_grid;
@@ -247,6 +266,193 @@ void tst_GridView::resizesAllRowsTogether()
     rows->resizeSection(1, 40);
     QCOMPARE(rows->defaultSectionSize(), 40);
     QCOMPARE(rows->sectionSize(3), 40);
+}
+
+void tst_GridView::groupsIntoBands()
+{
+    QSignalSpy grouped(m_view, &GridView::groupingChanged);
+    m_view->groupByColumn(2);
+    QCOMPARE(grouped.count(), 1);
+    QCOMPARE(m_view->groupingColumns(), std::vector<int> {2});
+    QCOMPARE(groupTexts(*m_view),
+             (QStringList {u"CIDADE : Aveiro (1)"_s, u"CIDADE : Évora (1)"_s, u"CIDADE : Porto (2)"_s}));
+    QCOMPARE(m_view->model()->rowCount(), 3);
+    QVERIFY(!m_view->horizontalHeader()->isSectionHidden(2)); // a grouped column stays
+    QCOMPARE(m_view->sourceRowAt(0), -1);
+    QCOMPARE(m_view->recordCount(), 4);
+
+    m_view->fullExpand();
+    QCOMPARE(m_view->model()->rowCount(), 3 * 2 + 4);
+    QCOMPARE(m_view->sourceRowAt(1), 3); // Álvaro, of Aveiro
+    m_view->groupByColumn(1, 0); // name outside city
+    QCOMPARE(groupTexts(*m_view).first(), u"NOME : Álvaro (1)"_s);
+    QCOMPARE(groupTexts(*m_view).size(), 8); // the open groups stay open
+    m_view->removeFromGrouping(1);
+    m_view->removeFromGrouping(2);
+    QCOMPARE(m_view->groupingColumnCount(), 0);
+    QCOMPARE(column(*m_view, 0), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    QVERIFY(!m_grid->grab().isNull());
+}
+
+void tst_GridView::expandsByMouseAndKeys_data()
+{
+    // On Porto's group, open or not at first, an action; open afterwards, and the current
+    // row's text in the name column (group rows have none).
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("openAfter");
+
+    QTest::newRow("click on the sign opens") << false << u"sign"_s << true;
+    QTest::newRow("click on the sign closes") << true << u"sign"_s << false;
+    QTest::newRow("double click opens") << false << u"double"_s << true;
+    QTest::newRow("click on the text does nothing") << false << u"click"_s << false;
+    QTest::newRow("plus opens") << false << u"+"_s << true;
+    QTest::newRow("minus closes") << true << u"-"_s << false;
+    QTest::newRow("right opens") << false << u"right"_s << true;
+    QTest::newRow("left closes") << true << u"left"_s << false;
+    QTest::newRow("enter closes") << true << u"enter"_s << false;
+    QTest::newRow("enter opens") << false << u"enter"_s << true;
+}
+
+void tst_GridView::expandsByMouseAndKeys()
+{
+    QFETCH(bool, open);
+    QFETCH(QString, action);
+    QFETCH(bool, openAfter);
+
+    m_view->groupByColumn(2);
+    const int porto = 2;
+    m_view->setGroupExpanded(porto, open);
+    m_view->setFocus();
+    m_view->setCurrentIndex(m_view->model()->index(porto, 1));
+    const QRect band = m_view->visualRect(m_view->model()->index(porto, 0));
+    const QPoint sign(4 + 5, band.center().y());
+    const QPoint text(band.center().x() + 40, band.center().y());
+    if (action == u"sign")
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, sign);
+    else if (action == u"click")
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, text);
+    else if (action == u"double")
+        QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, text);
+    else if (action == u"right")
+        QTest::keyClick(m_view, Qt::Key_Right);
+    else if (action == u"left")
+        QTest::keyClick(m_view, Qt::Key_Left);
+    else if (action == u"enter")
+        QTest::keyClick(m_view, Qt::Key_Return);
+    else
+        QTest::keyClick(m_view, action.at(0).toLatin1());
+    QCOMPARE(m_view->isGroupExpanded(porto), openAfter);
+    QCOMPARE(m_view->model()->rowCount(), openAfter ? 3 + 3 : 3);
+    QCOMPARE(m_view->currentIndex().row(), porto);
+}
+
+void tst_GridView::keepsCurrentRowThroughRegrouping()
+{
+    m_view->setCurrentIndex(m_view->model()->index(2, 1)); // Bruno, of Porto
+    m_view->selectionModel()->select(m_view->currentIndex(),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->groupByColumn(2);
+    QCOMPARE(m_view->currentIndex().row(), 2); // Porto's header, closed
+    m_view->fullExpand();
+    // Aveiro, Álvaro, its footer, Évora, Ana, its footer, Porto, Carla, Bruno, its footer.
+    m_view->setCurrentIndex(m_view->model()->index(8, 1));
+    QCOMPARE(m_view->currentIndex().data().toString(), u"Bruno"_s);
+    clickHeader(*m_view, 1); // by name within the cities
+    QCOMPARE(m_view->currentIndex().data().toString(), u"Bruno"_s);
+    QCOMPARE(m_view->currentIndex().row(), 7);
+
+    // Left goes up to the group, and closing it leaves the current row on it.
+    QTest::keyClick(m_view, Qt::Key_Left);
+    QCOMPARE(m_view->currentIndex().row(), 6);
+    m_view->setCurrentIndex(m_view->model()->index(8, 1));
+    m_view->setGroupExpanded(6, false);
+    QCOMPARE(m_view->currentIndex().row(), 6);
+    m_view->fullCollapse();
+    m_view->removeFromGrouping(2);
+    QCOMPARE(m_view->model()->rowCount(), 4);
+}
+
+void tst_GridView::showsGroupFooterTotals()
+{
+    QSignalSpy totals(m_view, &GridView::summariesChanged);
+    Summaries sums;
+    sums.items.push_back({3, SummaryKind::Sum});
+    sums.items.push_back({3, SummaryKind::Count});
+    m_view->setGroupSummaries(sums);
+    QCOMPARE(totals.count(), 1);
+    m_view->groupByColumn(2);
+    m_view->fullExpand();
+    // Porto: header, Carla, Bruno, footer.
+    const QModelIndex footer = m_view->model()->index(9, 3);
+    QCOMPARE(footer.data(GridModel::LineKindRole).toInt(), int(LineKind::Footer));
+    QCOMPARE(footer.data().toString(), u"10,50   1"_s);
+    QCOMPARE(footer.data(Qt::ToolTipRole).toString(), u"Soma: 10,50\nContar: 1"_s);
+    QCOMPARE(m_view->model()->index(9, 1).data().toString(), QString());
+
+    Filter positive;
+    positive.root.conditions.push_back({3, FilterOperator::Greater, QVariant(0), {}});
+    m_view->setFilter(positive);
+    QCOMPARE(groupTexts(*m_view), QStringList {u"CIDADE : Porto (1)"_s});
+    QCOMPARE(m_view->model()->index(2, 3).data().toString(), u"10,50   1"_s);
+    QVERIFY(!m_grid->grab().isNull());
+}
+
+void tst_GridView::reversesGroupsByHeaderClick()
+{
+    m_view->groupByColumn(2);
+    clickHeader(*m_view, 1);
+    clickHeader(*m_view, 2);
+    QCOMPARE(groupTexts(*m_view),
+             (QStringList {u"CIDADE : Porto (2)"_s, u"CIDADE : Évora (1)"_s, u"CIDADE : Aveiro (1)"_s}));
+    const ColumnSet columns = m_view->columns();
+    QCOMPARE(columns.sortKeys().size(), size_t(1)); // the names stay sorted within
+    QCOMPARE(columns.at(1).sortIndex, 0);
+}
+
+void tst_GridView::carriesWholeArrangementInLayout()
+{
+    m_view->groupByColumn(2);
+    clickHeader(*m_view, 2); // Porto first
+    Filter filter;
+    filter.root.conditions.push_back({3, FilterOperator::NotBlank, {}, {}});
+    m_view->setFilter(filter);
+    m_view->setFilterActive(false);
+    Summaries footer;
+    footer.items.push_back({3, SummaryKind::Sum});
+    m_view->setFooterSummaries(footer);
+    Summaries groups;
+    groups.items.push_back({0, SummaryKind::Count});
+    m_view->setGroupSummaries(groups);
+    m_view->verticalHeader()->resizeSection(0, 33);
+    m_view->setGroupByBoxVisible(true);
+    const QByteArray layout = layoutOf(*m_view);
+
+    // Repor Colunas: the default arrangement, the rows as they were.
+    m_view->clearColumns();
+    m_view->createColumnsFromSource();
+    QCOMPARE(m_view->groupingColumnCount(), 0);
+    QVERIFY(m_view->filter().isEmpty());
+    QVERIFY(m_view->footerSummaries().items.empty());
+    QCOMPARE(m_view->model()->rowCount(), 4);
+
+    QSignalSpy grouped(m_view, &GridView::groupingChanged);
+    QBuffer buffer;
+    buffer.setData(layout);
+    buffer.open(QIODevice::ReadOnly);
+    m_view->restoreLayout(buffer);
+    QCOMPARE(grouped.count(), 1);
+    QCOMPARE(m_view->groupingColumns(), std::vector<int> {2});
+    QCOMPARE(groupTexts(*m_view).first(), u"CIDADE : Porto (2)"_s); // the filter is off
+    m_view->setFilterActive(true);
+    QCOMPARE(groupTexts(*m_view).first(), u"CIDADE : Porto (1)"_s);
+    m_view->setFilterActive(false);
+    QCOMPARE(m_view->footerSummaries().items.size(), size_t(1));
+    QCOMPARE(m_view->groupSummaries().items.size(), size_t(1));
+    QCOMPARE(m_view->verticalHeader()->defaultSectionSize(), 33);
+    QVERIFY(m_view->groupByBoxVisible());
+    QCOMPARE(m_grid->footer()->texts(3), QStringList {u"7,50"_s});
+    QCOMPARE(layoutOf(*m_view), layout);
 }
 
 QTEST_MAIN(tst_GridView)

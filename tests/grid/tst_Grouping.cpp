@@ -95,6 +95,7 @@ private Q_SLOTS:
     void yieldsVisibleLines_data();
     void yieldsVisibleLines();
     void recomputesTotals();
+    void rollsUpTotalsLikeAScan();
     void refusesBlobs();
 };
 
@@ -192,6 +193,38 @@ void tst_Grouping::recomputesTotals()
     QCOMPARE(Summaries::text(tree.summaries(1)[0], other.items[0], source), u"10,00"_s);
     QCOMPARE(Summaries::text(tree.totals()[0], other.items[0], source), u"10,00"_s);
     QVERIFY(tree.groups()[1].expanded);
+}
+
+void tst_Grouping::rollsUpTotalsLikeAScan()
+{
+    // Outer groups are totalled from their children: each must equal a scan of its rows.
+    const TableSource source = sales();
+    Summaries summaries;
+    for (const int field : {0, 1, 2}) {
+        for (const SummaryKind kind :
+             {SummaryKind::Sum, SummaryKind::Min, SummaryKind::Max, SummaryKind::Count, SummaryKind::Average})
+            summaries.items.push_back({field, kind});
+    }
+    GroupTree tree;
+    QCOMPARE(
+        tree.build(source, {{1, Qt::DescendingOrder}, {0, Qt::AscendingOrder}}, allRows(source), summaries),
+        QString());
+    const auto texts = [&](std::span<const SummaryValue> values) {
+        QStringList words;
+        for (size_t i = 0; i < values.size(); ++i)
+            words.append(Summaries::text(values[i], summaries.items[i], source));
+        return words;
+    };
+    const std::span<const int> rows(tree.rows());
+    for (int g = 0; g < int(tree.groups().size()); ++g) {
+        const GroupNode &node = tree.groups()[size_t(g)];
+        const std::vector<SummaryValue> scanned
+            = summaries.compute(source, rows.subspan(size_t(node.first), size_t(node.rowCount())));
+        QCOMPARE(texts(tree.summaries(g)), texts(scanned));
+    }
+    QCOMPARE(texts(tree.totals()), texts(summaries.compute(source, rows)));
+    QCOMPARE(texts(tree.totals()).mid(0, 5),
+             (QStringList {QString(), u"Évora"_s, u"Lisboa"_s, u"5"_s, QString()}));
 }
 
 void tst_Grouping::refusesBlobs()

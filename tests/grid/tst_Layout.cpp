@@ -9,6 +9,8 @@
 using namespace grid;
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(grid::GridLayout)
+
 namespace {
 
 ColumnSet columnsOf(const QStringList &fields)
@@ -37,20 +39,77 @@ QString describe(const ColumnSet &columns)
     return parts.join(u", "_s);
 }
 
-QByteArray saved(const ColumnSet &columns)
+// A view of a result whose fields have these names and types, in field order.
+ColumnSet viewOf(const QList<std::pair<QString, ColumnType>> &fields)
+{
+    TableSource source;
+    for (const auto &[name, type] : fields)
+        source.addColumn(name, type);
+    ColumnSet columns;
+    columns.rebuild(source, u"view"_s);
+    return columns;
+}
+
+QString nameOfField(const ColumnSet &columns, int field)
+{
+    for (const Column &column : columns.columns()) {
+        if (column.field == field)
+            return column.name;
+    }
+    return u"?"_s + QString::number(field);
+}
+
+QString describeFilter(const FilterGroup &group, const ColumnSet &columns)
+{
+    QStringList parts;
+    for (const FilterCondition &c : group.conditions) {
+        parts.append(u"%1 op%2 %3:%4 %5:%6"_s.arg(nameOfField(columns, c.field))
+                         .arg(int(c.op))
+                         .arg(QString::fromLatin1(c.value.typeName()), c.value.toString(),
+                              QString::fromLatin1(c.value2.typeName()), c.value2.toString()));
+    }
+    for (const FilterGroup &child : group.groups)
+        parts.append(describeFilter(child, columns));
+    return u"join%1(%2)"_s.arg(int(group.join)).arg(parts.join(u"; "_s));
+}
+
+QString describeSummaries(const Summaries &summaries, const ColumnSet &columns)
+{
+    QStringList parts;
+    for (const SummaryItem &item : summaries.items)
+        parts.append(nameOfField(columns, item.field) + u' ' + QString::number(int(item.kind)));
+    return parts.join(u", "_s);
+}
+
+// Everything a layout holds, columns named, values with their types.
+QString describeLayout(const GridLayout &layout)
+{
+    QStringList grouping;
+    for (const int index : layout.grouping)
+        grouping.append(layout.columns.at(index).name);
+    return u"columns: %1\ngrouping: %2\nfilter%3: %4\nfooter: %5\ngroup footers: %6\nrow height %7%8"_s
+        .arg(describe(layout.columns), grouping.join(u", "_s), layout.filterActive ? u""_s : u" (off)"_s,
+             describeFilter(layout.filter.root, layout.columns),
+             describeSummaries(layout.footerSummaries, layout.columns),
+             describeSummaries(layout.groupSummaries, layout.columns))
+        .arg(layout.rowHeight)
+        .arg(layout.groupByBoxVisible ? u", group-by box"_s : u""_s);
+}
+
+template<typename Layout> QByteArray saved(const Layout &layout)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    saveLayout(columns, buffer);
+    saveLayout(layout, buffer);
     return buffer.data();
 }
 
-void restore(ColumnSet &columns, const QByteArray &bytes)
+template<typename Layout> void restore(Layout &layout, const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    restoreLayout(columns, buffer);
+    restoreLayout(layout, buffer);
 }
 
 template<typename T> QByteArray be(T value)
@@ -91,6 +150,91 @@ QByteArray columnsSection(const QList<QByteArray> &records, qint64 count = -1)
     return section(1, bytes);
 }
 
+QByteArray text(const QByteArray &utf8)
+{
+    return be<quint32>(quint32(utf8.size())) + utf8;
+}
+
+// A filter section of one condition on viewA with these operator and value bytes.
+QByteArray filterSection(quint8 op, const QByteArray &values)
+{
+    return section(3,
+                   be<quint8>(0) + be<quint32>(1) + text("viewA") + be<quint8>(op) + values + be<quint32>(0));
+}
+
+// Filter groups nested `depth` deep, each holding only the next.
+QByteArray nestedGroups(int depth)
+{
+    QByteArray bytes = be<quint8>(0) + be<quint32>(0) + be<quint32>(0);
+    for (int i = 0; i < depth; ++i)
+        bytes = be<quint8>(1) + be<quint32>(0) + be<quint32>(1) + bytes;
+    return bytes;
+}
+
+// The view of a sales result: one field of every kind the layout stores values for.
+ColumnSet salesView()
+{
+    return viewOf({{u"ID"_s, ColumnType::Integer},
+                   {u"CLIENTE"_s, ColumnType::Text},
+                   {u"DATA"_s, ColumnType::Date},
+                   {u"HORA"_s, ColumnType::Time},
+                   {u"REGISTO"_s, ColumnType::Timestamp},
+                   {u"PESO"_s, ColumnType::Float},
+                   {u"ATIVO"_s, ColumnType::Boolean},
+                   {u"NOTAS"_s, ColumnType::TextBlob}});
+}
+
+GridLayout arrangedSales()
+{
+    GridLayout layout;
+    layout.columns = salesView();
+    layout.columns.setVisualOrder({1, 0, 2, 3, 4, 5, 7, 6});
+    layout.columns[7].visible = false;
+    layout.columns[5].width = 64;
+    layout.columns.clickSort(2, false);
+    return layout;
+}
+
+void addGrouping(GridLayout &layout)
+{
+    layout.grouping = {1, 2};
+    layout.groupByBoxVisible = true;
+}
+
+void addFilter(GridLayout &layout)
+{
+    FilterGroup inner {
+        FilterJoin::NotOr,
+        {{0, FilterOperator::NotEqual, qlonglong(-9007199254740993LL), {}},
+         {4, FilterOperator::GreaterOrEqual, QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)), {}}},
+        {}};
+    FilterGroup middle {FilterJoin::NotAnd,
+                        {{3, FilterOperator::Less, QTime(13, 30, 15, 250), {}},
+                         {1, FilterOperator::Equal, QString(), {}},
+                         {2, FilterOperator::Equal, QDate(), {}}},
+                        {inner}};
+    layout.filter.root = {FilterJoin::Or,
+                          {{0, FilterOperator::Equal, qlonglong(7), {}},
+                           {5, FilterOperator::Greater, 2.5e-7, {}},
+                           {1, FilterOperator::Like, u"Jo_o% \"Água\""_s, {}},
+                           {2, FilterOperator::Between, QDate(2024, 1, 1), QDate(2024, 12, 31)},
+                           {6, FilterOperator::Equal, true, {}},
+                           {7, FilterOperator::Blank, {}, {}}},
+                          {middle, FilterGroup {}}};
+    layout.filterActive = false;
+}
+
+void addSummaries(GridLayout &layout)
+{
+    layout.footerSummaries.items = {{5, SummaryKind::Sum},
+                                    {0, SummaryKind::Count},
+                                    {2, SummaryKind::Max},
+                                    {1, SummaryKind::Min},
+                                    {5, SummaryKind::Average}};
+    layout.groupSummaries.items = {{0, SummaryKind::Sum}, {7, SummaryKind::Count}};
+    layout.rowHeight = 31;
+}
+
 } // namespace
 
 class tst_Layout : public QObject
@@ -99,6 +243,10 @@ class tst_Layout : public QObject
 
 private Q_SLOTS:
     void roundTrips();
+    void roundTripsViewArrangement_data();
+    void roundTripsViewArrangement();
+    void restoresForAnotherResult();
+    void restoresVersion1BytesAsColumnsOnly();
     void leavesUnmentionedColumnsVisible();
     void readsLaterAdditions();
     void readsVersion1Bytes();
@@ -125,6 +273,99 @@ void tst_Layout::roundTrips()
     restore(rebuilt, saved(columns));
     QCOMPARE(describe(rebuilt), expected);
     QCOMPARE(describe(rebuilt), u"viewCIDADE 100 0a, viewID 40, viewNTOTAL 123 1d centre, viewNOME- 100"_s);
+}
+
+void tst_Layout::roundTripsViewArrangement_data()
+{
+    QTest::addColumn<GridLayout>("layout");
+
+    GridLayout layout = arrangedSales();
+    QTest::newRow("columns only") << layout;
+    GridLayout grouped = layout;
+    addGrouping(grouped);
+    QTest::newRow("grouped by two columns, box shown") << grouped;
+    GridLayout filtered = layout;
+    addFilter(filtered);
+    QTest::newRow("filter tree with every value type, switched off") << filtered;
+    GridLayout totalled = layout;
+    addSummaries(totalled);
+    QTest::newRow("footer and group footer totals, row height") << totalled;
+    addGrouping(layout);
+    addFilter(layout);
+    addSummaries(layout);
+    QTest::newRow("everything") << layout;
+}
+
+void tst_Layout::roundTripsViewArrangement()
+{
+    QFETCH(GridLayout, layout);
+    const QByteArray bytes = saved(layout);
+
+    GridLayout restored;
+    restored.columns = salesView();
+    restored.grouping = {0};
+    restored.filter.root.conditions = {{0, FilterOperator::Equal, qlonglong(1), {}}};
+    restored.footerSummaries.items = {{0, SummaryKind::Count}};
+    restored.rowHeight = 99;
+    restore(restored, bytes);
+    QCOMPARE(describeLayout(restored), describeLayout(layout));
+    QCOMPARE(saved(restored), bytes);
+}
+
+void tst_Layout::restoresForAnotherResult()
+{
+    GridLayout layout;
+    layout.columns = viewOf({{u"ID"_s, ColumnType::Integer},
+                             {u"CLIENTE"_s, ColumnType::Text},
+                             {u"DATA"_s, ColumnType::Date},
+                             {u"VALOR"_s, ColumnType::Integer},
+                             {u"ZONA"_s, ColumnType::Text}});
+    layout.columns.setVisualOrder({4, 3, 2, 1, 0});
+    layout.columns[0].visible = false;
+    layout.grouping = {4, 1, 2};
+    layout.filter.root
+        = {FilterJoin::And,
+           {{1, FilterOperator::Contains, u"a"_s, {}}, {3, FilterOperator::Greater, qlonglong(10), {}}},
+           {{FilterJoin::Or, {{2, FilterOperator::Less, QDate(2024, 6, 1), {}}}, {}}}};
+    layout.footerSummaries.items = {{3, SummaryKind::Sum}, {1, SummaryKind::Count}, {4, SummaryKind::Count}};
+    layout.groupSummaries.items = {{3, SummaryKind::Average}, {2, SummaryKind::Min}};
+
+    // The same query, changed: fields moved, CLIENTE gone, VALOR now a text, ZONA a blob.
+    GridLayout other;
+    other.columns = viewOf({{u"DATA"_s, ColumnType::Date},
+                            {u"VALOR"_s, ColumnType::Text},
+                            {u"ZONA"_s, ColumnType::TextBlob},
+                            {u"NOVA"_s, ColumnType::Integer},
+                            {u"ID"_s, ColumnType::Integer}});
+    restore(other, saved(layout));
+    QCOMPARE(describeLayout(other),
+             u"columns: viewZONA 100, viewVALOR 100, viewDATA 100, viewID- 100, viewNOVA 100\n"
+             "grouping: viewDATA\n"
+             "filter: join0(viewVALOR op4 qlonglong:10 :; join1(viewDATA op2 QDate:2024-06-01 :))\n"
+             "footer: viewZONA 3\n"
+             "group footers: viewDATA 1\n"
+             "row height 0"_s);
+}
+
+void tst_Layout::restoresVersion1BytesAsColumnsOnly()
+{
+    // Written by the first version of the format, which stored nothing but the columns.
+    const QByteArray version1 = QByteArray::fromHex(
+        "564c513247524944000100000048c60f000100000042000000020000001b00000005766965774100000000500000000100ff"
+        "ffffff000000810000001b000000057669657742010000003c00000000000000000000000081");
+    GridLayout layout;
+    layout.columns = columnsOf({u"A"_s, u"B"_s});
+    layout.grouping = {0};
+    layout.groupByBoxVisible = true;
+    layout.filter.root.conditions = {{0, FilterOperator::Blank, {}, {}}};
+    layout.filterActive = false;
+    layout.footerSummaries.items = {{1, SummaryKind::Count}};
+    layout.groupSummaries.items = {{1, SummaryKind::Count}};
+    layout.rowHeight = 40;
+    restore(layout, version1);
+    QCOMPARE(describeLayout(layout),
+             u"columns: viewB 60 0a, viewA- 80\ngrouping: \nfilter: join0()\nfooter: \ngroup footers: \n"
+             "row height 0"_s);
 }
 
 void tst_Layout::leavesUnmentionedColumnsVisible()
@@ -186,7 +427,7 @@ void tst_Layout::rejectsBadStreams_data()
     QByteArray flipped = good;
     flipped[flipped.size() - 10] = char(flipped[flipped.size() - 10] ^ 0x20);
     QTest::newRow("damaged body") << flipped;
-    QTest::newRow("later version") << framed(columnsSection({record("viewA")}), 2);
+    QTest::newRow("later version") << framed(columnsSection({record("viewA")}), 3);
     QTest::newRow("version 0") << framed(columnsSection({record("viewA")}), 0);
     QTest::newRow("huge body length") << framed(columnsSection({record("viewA")}), 1, 0xFFFFFFF0);
     QTest::newRow("huge column count") << framed(columnsSection({record("viewA")}, 0x7FFFFFFF));
@@ -207,6 +448,40 @@ void tst_Layout::rejectsBadStreams_data()
     QTest::newRow("absurd width") << framed(columnsSection({record("viewA", 1, 50000000)}));
     QTest::newRow("negative position") << framed(columnsSection({record("viewA", 1, 10, -1)}));
     QTest::newRow("sort place beyond the columns") << framed(columnsSection({record("viewA", 1, 10, 0, 5)}));
+
+    const QByteArray none = be<quint8>(0);
+    QTest::newRow("grouping count beyond its bytes")
+        << framed(section(2, be<quint32>(1000) + text("viewA")), 2);
+    QTest::newRow("bytes after the grouping") << framed(section(2, be<quint32>(1) + text("viewA") + "x"), 2);
+    QTest::newRow("two grouping sections")
+        << framed(section(2, be<quint32>(0)) + section(2, be<quint32>(0)), 2);
+    QTest::newRow("unknown filter join")
+        << framed(section(3, be<quint8>(4) + be<quint32>(0) + be<quint32>(0)), 2);
+    QTest::newRow("unknown filter operator") << framed(filterSection(13, none + none), 2);
+    QTest::newRow("unknown value type") << framed(filterSection(0, be<quint8>(8) + none), 2);
+    QTest::newRow("time beyond a day")
+        << framed(filterSection(0, be<quint8>(5) + be<qint32>(86400000) + none), 2);
+    QTest::newRow("date beyond the calendar")
+        << framed(filterSection(0, be<quint8>(4) + be<qint64>(std::numeric_limits<qint64>::max()) + none), 2);
+    QTest::newRow("boolean 2") << framed(filterSection(0, be<quint8>(7) + be<quint8>(2) + none), 2);
+    QTest::newRow("truncated value") << framed(filterSection(0, be<quint8>(1) + be<quint32>(0)), 2);
+    QTest::newRow("huge text length in a value")
+        << framed(filterSection(0, be<quint8>(3) + be<quint32>(0xFFFFFFF0) + none), 2);
+    QTest::newRow("huge condition count")
+        << framed(section(3, be<quint8>(0) + be<quint32>(0x7FFFFFFF) + be<quint32>(0)), 2);
+    QTest::newRow("huge group count")
+        << framed(section(3, be<quint8>(0) + be<quint32>(0) + be<quint32>(0xFFFFFFFF)), 2);
+    QTest::newRow("filter nested too deep") << framed(section(3, nestedGroups(40)), 2);
+    QTest::newRow("unknown summary kind")
+        << framed(section(4, be<quint32>(1) + text("viewA") + be<quint8>(5) + be<quint32>(0)), 2);
+    QTest::newRow("summaries without group footers") << framed(section(4, be<quint32>(0)), 2);
+    QTest::newRow("negative row height")
+        << framed(section(5, be<quint8>(1) + be<qint32>(-1) + be<quint8>(0)), 2);
+    QTest::newRow("absurd row height")
+        << framed(section(5, be<quint8>(1) + be<qint32>(1000000) + be<quint8>(0)), 2);
+    QTest::newRow("group-by box flag 2")
+        << framed(section(5, be<quint8>(1) + be<qint32>(0) + be<quint8>(2)), 2);
+    QTest::newRow("short options") << framed(section(5, be<quint8>(1)), 2);
 }
 
 void tst_Layout::rejectsBadStreams()
@@ -224,6 +499,16 @@ void tst_Layout::rejectsBadStreams()
         QVERIFY(error.message().startsWith(u"A disposição"_s) || error.message().startsWith(u"Os dados"_s));
     }
     QCOMPARE(describe(columns), before);
+
+    GridLayout layout;
+    layout.columns = columns;
+    layout.grouping = {1};
+    layout.filter.root.conditions = {{0, FilterOperator::NotBlank, {}, {}}};
+    layout.footerSummaries.items = {{0, SummaryKind::Count}};
+    layout.rowHeight = 25;
+    const QString layoutBefore = describeLayout(layout);
+    QVERIFY_THROWS_EXCEPTION(LayoutError, restore(layout, bytes));
+    QCOMPARE(describeLayout(layout), layoutBefore);
 }
 
 QTEST_GUILESS_MAIN(tst_Layout)

@@ -4,6 +4,11 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <random>
+
 using namespace grid;
 using namespace Qt::StringLiterals;
 
@@ -19,6 +24,9 @@ private Q_SLOTS:
     void sortsSeveralColumns_data();
     void sortsSeveralColumns();
     void keepsOrderWithoutKeys();
+    void sortsManyRowsStably_data();
+    void sortsManyRowsStably();
+    void sortsSomeRows();
 };
 
 void tst_Sorting::sortsOneColumn_data()
@@ -139,6 +147,93 @@ void tst_Sorting::keepsOrderWithoutKeys()
     source.addColumn(u"V"_s, ColumnType::Integer).addRow({qlonglong(3)}).addRow({qlonglong(1)});
     QCOMPARE(sortedRows(source, {}), (std::vector<int> {0, 1}));
     QVERIFY(sortedRows(TableSource(), {{0, Qt::AscendingOrder}}).empty());
+}
+
+void tst_Sorting::sortsManyRowsStably_data()
+{
+    QTest::addColumn<QList<int>>("types"); // ColumnType per key, one field each
+    QTest::addColumn<QList<int>>("descending");
+
+    const int integer = int(ColumnType::Integer), real = int(ColumnType::Float), date = int(ColumnType::Date),
+              text = int(ColumnType::Text);
+    QTest::newRow("integers across all 64 bits") << QList<int> {integer} << QList<int> {0};
+    QTest::newRow("integers across all 64 bits, descending") << QList<int> {integer} << QList<int> {1};
+    QTest::newRow("floats descending") << QList<int> {real} << QList<int> {1};
+    QTest::newRow("texts, then dates descending") << QList<int> {text, date} << QList<int> {0, 1};
+    QTest::newRow("dates, texts, then integers") << QList<int> {date, text, integer} << QList<int> {1, 0, 0};
+    QTest::newRow("wide integers, then floats") << QList<int> {integer, real} << QList<int> {0, 1};
+}
+
+// Enough rows, with NULLs and repeated values, to take the paths of large sorts, checked
+// against a plain stable sort of the values.
+void tst_Sorting::sortsManyRowsStably()
+{
+    QFETCH(QList<int>, types);
+    QFETCH(QList<int>, descending);
+
+    TableSource source;
+    std::vector<SortKey> keys;
+    for (int k = 0; k < types.size(); ++k) {
+        source.addColumn(u"K"_s + QString::number(k), ColumnType(types[k]));
+        keys.push_back({k, descending[k] ? Qt::DescendingOrder : Qt::AscendingOrder});
+    }
+    std::mt19937_64 random(7);
+    const qint64 extremes[] = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0, -1};
+    for (int row = 0; row < 3000; ++row) {
+        QVariantList cells;
+        for (const int type : types) {
+            const quint64 draw = random();
+            if (draw % 13 == 0) {
+                cells.append(QVariant());
+                continue;
+            }
+            switch (ColumnType(type)) {
+            case ColumnType::Integer:
+                cells.append(qlonglong(draw % 5 == 0 ? extremes[draw % 4] : qint64(draw) >> (draw % 60)));
+                break;
+            case ColumnType::Float:
+                cells.append(double(qint64(draw % 2001) - 1000) * 1e-3 * std::pow(10.0, double(draw % 7)));
+                break;
+            case ColumnType::Date:
+                cells.append(QDate(2020, 1, 1).addDays(qint64(draw % 40)));
+                break;
+            default:
+                cells.append(QString(QChar(u'a' + int(draw % 5))) + QChar(u'a' + int(draw / 5 % 3)));
+                break;
+            }
+        }
+        source.addRow(cells);
+    }
+
+    // -1, 0 or 1 as the cells compare in their type, NULL first.
+    const auto compare = [&](int a, int b, int k) {
+        const QVariant &x = source.rows[size_t(a)][k];
+        const QVariant &y = source.rows[size_t(b)][k];
+        if (x.isNull() || y.isNull())
+            return int(!x.isNull()) - int(!y.isNull());
+        const QPartialOrdering order = QVariant::compare(x, y);
+        return order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0;
+    };
+    std::vector<int> expected(size_t(source.rowCount()));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        for (int k = 0; k < types.size(); ++k) {
+            const int order = compare(a, b, k);
+            if (order != 0)
+                return descending[k] ? order > 0 : order < 0;
+        }
+        return false;
+    });
+    QCOMPARE(sortedRows(source, keys), expected);
+}
+
+void tst_Sorting::sortsSomeRows()
+{
+    TableSource source;
+    source.addColumn(u"V"_s, ColumnType::Integer);
+    for (const qlonglong value : {5, 3, 9, 1, 3})
+        source.addRow({value});
+    QCOMPARE(sortedRows(source, {{0, Qt::AscendingOrder}}, {4, 0, 1}), (std::vector<int> {4, 1, 0}));
 }
 
 QTEST_GUILESS_MAIN(tst_Sorting)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "grid/core/ColumnSet.h"
+#include "grid/core/DataSource.h"
+
+#include <span>
+#include <vector>
+
+// The engine's own: sorting, grouping and totals compare cells through these codes, so that
+// no comparison calls the source, converts or allocates.
+namespace grid {
+
+// A column's cells as unsigned codes in the order of a sort key: equal values share a code,
+// and NULL, below every value, takes the lowest code (ascending) or the highest (descending).
+// Texts are coded by their rank in the pt_PT collation.
+struct OrderedKey
+{
+    std::vector<quint64> codes; // one per row given, in their order
+    int bits = 0; // every code is below 2^bits
+    // Set only when the values span all 64 bits and leave no code for NULL: the NULLs are
+    // flagged here instead, and their codes mean nothing.
+    std::vector<quint8> nulls;
+    bool descending = false;
+};
+
+OrderedKey orderedKey(const DataSource &source, const SortKey &key, std::span<const int> rows);
+
+// Each distinct text's rank in the pt_PT collation, texts the collation finds equal sharing
+// one.
+std::vector<qint64> collationRanks(const std::vector<QString> &texts);
+
+// The positions 0 .. count - 1 in the stable order of the keys, the first key first.
+std::vector<int> stableOrder(const std::vector<OrderedKey> &keys, size_t count);
+
+} // namespace grid
