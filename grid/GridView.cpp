@@ -1,5 +1,6 @@
 #include "grid/GridView.h"
 
+#include "grid/ColumnCustomizeButton.h"
 #include "grid/GridDelegate.h"
 #include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
@@ -57,6 +58,7 @@ GridView::GridView(QWidget *parent)
         Q_EMIT columnsChanged();
     });
     connect(m_header, &QHeaderView::sectionMoved, this, &GridView::columnsChanged);
+    new ColumnCustomizeButton(this);
 }
 
 GridView::~GridView() = default;
