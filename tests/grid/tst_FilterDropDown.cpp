@@ -1,6 +1,7 @@
 #include "grid/FilterDropDown.h"
 
 #include "grid/CustomFilterDialog.h"
+#include "grid/GridHeader.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "grid/TableSource.h"
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void searchNarrowsALongList();
     void tooManyTextsAskForASearch();
     void throughAGridView();
+    void opensFromTheHeaderButton();
 };
 
 void tst_FilterDropDown::listsEntriesThenValues()
@@ -257,6 +259,31 @@ void tst_FilterDropDown::throughAGridView()
     dropDown->choose(FilterDropDown::All);
     QCOMPARE(view.filter().describe(*source), u"VALOR é igual a 12,5"_s);
     QCOMPARE(view.model()->rowCount(), 2);
+}
+
+void tst_FilterDropDown::opensFromTheHeaderButton()
+{
+    const auto source = clients();
+    GridView view;
+    view.setDataSource(source);
+    view.createColumnsFromSource();
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    GridHeader *header = view.gridHeader();
+    const QRect button = header->filterButtonRect(1);
+    QVERIFY(!button.isEmpty());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, button.center());
+    auto *dropDown = view.findChild<FilterDropDown *>();
+    QVERIFY(dropDown);
+    QTRY_VERIFY(dropDown->isVisible());
+    QCOMPARE(listed(*dropDown).mid(FilterDropDown::FirstValue),
+             (QStringList {u"-0,10"_s, u"0,00"_s, u"0,01"_s, u"12,50"_s}));
+    QVERIFY(view.columns().at(0).sortIndex < 0); // the button does not sort
+    dropDown->choose(FilterDropDown::Blanks);
+    QCOMPARE(view.model()->rowCount(), 1);
+    QCOMPARE(view.sourceRowAt(0), 1);
 }
 
 QTEST_MAIN(tst_FilterDropDown)
