@@ -1,9 +1,12 @@
 // The distinct values of a column for its filter list, over a million synthetic rows, beside
-// a plain C++ loop doing the same work on the bare arrays. Prints figures; checks nothing.
+// a plain C++ loop doing the same work on the bare arrays, then the list itself opened on
+// them (offscreen unless QT_QPA_PLATFORM says otherwise). Prints figures; checks nothing.
+#include "grid/FilterDropDown.h"
 #include "grid/core/DistinctValues.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QListView>
 
 #include <algorithm>
 #include <cstdio>
@@ -123,9 +126,12 @@ size_t plainDistinctTexts(const SyntheticSource &source, int col)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int count = 1000000;
-    const SyntheticSource source(count);
+    const auto shared = std::make_shared<SyntheticSource>(count);
+    const SyntheticSource &source = *shared;
     std::printf("%d rows; distinct values of a column for its filter list (best of 3)\n", count);
 
     const auto measure = [&](const char *what, int col, double baseline) {
@@ -159,5 +165,25 @@ int main(int argc, char **argv)
     numbers.find(u"12345"_s);
     std::printf("%-40s %8.1f ms (texts made), then %.1f ms\n", "search \"12345\" among 1,000,000 numbers",
                 millisecondsOf(first), best([&] { numbers.find(u"12345"_s); }));
+
+    // The list as the user meets it: opened under a header, scrolled to its end, searched.
+    FilterDropDown dropDown;
+    const auto open = [&](int col) {
+        dropDown.setColumn(shared, col, source.column(col).name, {});
+        dropDown.popup(QPoint(0, 0), 120);
+        QCoreApplication::processEvents();
+    };
+    std::printf("%-40s %8.1f ms\n", "filter list opened, 1,000,000 integers", best([&] { open(0); }));
+    std::printf("%-40s %8.1f ms\n", "  scrolled to its end and painted", best([&] {
+                    dropDown.list()->scrollToBottom();
+                    dropDown.list()->viewport()->repaint();
+                    dropDown.list()->scrollToTop();
+                }));
+    std::printf("%-40s %8.1f ms\n", "filter list opened, 1,000,000 texts", best([&] { open(3); }));
+    std::printf("%-40s %8.1f ms\n", "  searched for \"n.º 4242\"", best([&] {
+                    dropDown.model()->setSearch(u"n.º 4242"_s);
+                    dropDown.list()->viewport()->repaint();
+                }));
+    std::printf("%-40s %8.1f ms\n", "filter list opened, 15,000 texts", best([&] { open(5); }));
     return 0;
 }
