@@ -10,8 +10,9 @@ namespace grid {
 
 class GridView;
 
-// A column dragged between the header, the group-by box and the field chooser of one view
-// (ColumnMimeType in grid/GroupByBox.h).
+// A column dragged between the header, the group-by box and the field chooser of one view:
+// the column's index in the view's ColumnSet, as decimal ASCII.
+inline constexpr char ColumnMimeType[] = "application/x-vlq2-grid-column";
 QMimeData *columnMimeData(int column);
 // -1 when the data carries no column.
 int columnFromMimeData(const QMimeData *data);

@@ -1,6 +1,7 @@
 #include "grid/GridView.h"
 
 #include "grid/ColumnCustomizeButton.h"
+#include "grid/FilterDropDown.h"
 #include "grid/GridDelegate.h"
 #include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
@@ -52,6 +53,8 @@ GridView::GridView(QWidget *parent)
     });
 
     connect(m_header, &GridHeader::sortRequested, this, &GridView::sortBy);
+    connect(m_header, &GridHeader::filterButtonClicked, this,
+            [this](int column, QPoint at) { showFilterDropDown(this, column, at); });
     // Kept here too, so that a column hidden later keeps the width it was given.
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (size > 0 && logical < m_columns.count())

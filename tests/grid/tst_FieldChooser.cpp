@@ -1,6 +1,5 @@
 #include "grid/FieldChooser.h"
 #include "grid/GridHeader.h"
-#include "grid/GroupByBox.h"
 
 #include "grid/SmallGrid.h"
 
