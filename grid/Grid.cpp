@@ -1,5 +1,6 @@
 #include "grid/Grid.h"
 
+#include "grid/FilterBar.h"
 #include "grid/GridFooter.h"
 #include "grid/GridView.h"
 #include "grid/GroupByBox.h"
@@ -20,6 +21,7 @@ Grid::Grid(QWidget *parent)
     layout->addWidget(m_groupByBox);
     layout->addWidget(m_tableView, 1);
     layout->addWidget(m_footer);
+    layout->addWidget(new FilterBar(m_tableView, this));
     m_groupByBox->setVisible(m_tableView->groupByBoxVisible());
     connect(m_tableView, &GridView::groupByBoxVisibleChanged, m_groupByBox, &QWidget::setVisible);
 }

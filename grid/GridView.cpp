@@ -1,9 +1,12 @@
 #include "grid/GridView.h"
 
+#include "grid/ColumnCustomizeButton.h"
+#include "grid/FilterDropDown.h"
 #include "grid/GridDelegate.h"
 #include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
+#include "grid/IncrementalSearch.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -50,6 +53,8 @@ GridView::GridView(QWidget *parent)
     });
 
     connect(m_header, &GridHeader::sortRequested, this, &GridView::sortBy);
+    connect(m_header, &GridHeader::filterButtonClicked, this,
+            [this](int column, QPoint at) { showFilterDropDown(this, column, at); });
     // Kept here too, so that a column hidden later keeps the width it was given.
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (size > 0 && logical < m_columns.count())
@@ -57,6 +62,8 @@ GridView::GridView(QWidget *parent)
         Q_EMIT columnsChanged();
     });
     connect(m_header, &QHeaderView::sectionMoved, this, &GridView::columnsChanged);
+    new ColumnCustomizeButton(this);
+    new IncrementalSearch(this);
 }
 
 GridView::~GridView() = default;
