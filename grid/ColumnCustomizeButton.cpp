@@ -41,6 +41,9 @@ ColumnCustomizeButton::ColumnCustomizeButton(GridView *view)
     });
     connect(this, &QToolButton::clicked, this, &ColumnCustomizeButton::showPopup);
 
+    // The row header holds no text: without a width of its own it would leave the button, and
+    // the row edges dragged to change the row height, almost no room.
+    view->verticalHeader()->setMinimumWidth(view->fontMetrics().height() + 6);
     view->horizontalHeader()->installEventFilter(this);
     view->verticalHeader()->installEventFilter(this);
     place();
@@ -97,7 +100,7 @@ void ColumnCustomizeButton::showPopup()
     m_list->setFocus();
 }
 
-// A small table with a tick: the columns and their choice.
+// A small table: the columns to choose from.
 void ColumnCustomizeButton::paintEvent(QPaintEvent *event)
 {
     QToolButton::paintEvent(event);

@@ -1,6 +1,7 @@
 #include "grid/GridHeader.h"
 
 #include "grid/GridView.h"
+#include "grid/GroupByBox.h"
 #include "grid/HeaderMenu.h"
 
 #include <QApplication>
@@ -54,6 +55,8 @@ GridView *gridViewOf(const QObject *object)
     for (; object; object = object->parent()) {
         if (auto *view = qobject_cast<const GridView *>(object))
             return const_cast<GridView *>(view);
+        if (auto *box = qobject_cast<const GroupByBox *>(object))
+            return box->view();
     }
     return nullptr;
 }
@@ -72,17 +75,22 @@ GridHeader::GridHeader(QWidget *parent)
         if (m_pressed == logicalIndex)
             Q_EMIT sortRequested(logicalIndex, m_shiftOnRelease);
     });
+    followView();
 }
 
-// Set into its view, the header shows that view's filter on its buttons.
+// The buttons show the filter of the view the header is in, made with it or set into it later.
+void GridHeader::followView()
+{
+    disconnect(m_filterConnection);
+    if (const GridView *owner = view())
+        m_filterConnection
+            = connect(owner, &GridView::filterChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
 bool GridHeader::event(QEvent *event)
 {
-    if (event->type() == QEvent::ParentChange) {
-        disconnect(m_filterConnection);
-        if (const GridView *owner = view())
-            m_filterConnection
-                = connect(owner, &GridView::filterChanged, viewport(), qOverload<>(&QWidget::update));
-    }
+    if (event->type() == QEvent::ParentChange)
+        followView();
     return QHeaderView::event(event);
 }
 
@@ -255,8 +263,10 @@ void GridHeader::mousePressEvent(QMouseEvent *event)
 
 void GridHeader::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_filterPressed >= 0)
+    // The press on a filter button is over once its list took the mouse and gave it back.
+    if (m_filterPressed >= 0 && event->buttons() != Qt::NoButton)
         return;
+    m_filterPressed = -1;
     const QPoint pos = event->position().toPoint();
     const int away = QApplication::startDragDistance();
     if (m_pressed >= 0 && event->buttons().testFlag(Qt::LeftButton)

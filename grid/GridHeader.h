@@ -10,14 +10,13 @@ namespace grid {
 
 class GridView;
 
-// A column dragged between the header, the group-by box and the field chooser of one view:
-// the column's index in the view's ColumnSet, as decimal ASCII.
-inline constexpr char ColumnMimeType[] = "application/x-vlq2-grid-column";
+// A column dragged between the header, the group-by box and the field chooser of one view
+// (ColumnMimeType in grid/GroupByBox.h).
 QMimeData *columnMimeData(int column);
 // -1 when the data carries no column.
 int columnFromMimeData(const QMimeData *data);
-// The view a drag source belongs to (the source itself or one of its parents), or null: a
-// column dragged from another view or program is not taken.
+// The view a drag source belongs to (the source itself or one of its parents, or the view of
+// a group-by box), or null: a column dragged from another view or program is not taken.
 GridView *gridViewOf(const QObject *object);
 
 // The column header of a grid: sections move by dragging sideways and resize; a click sorts
@@ -73,6 +72,7 @@ private:
     };
 
     GridView *view() const;
+    void followView();
     const SectionState &state(int logicalIndex) const;
     int decorationWidth(int logicalIndex) const;
     bool onResizeHandle(const QPoint &pos) const;

@@ -6,6 +6,7 @@
 #include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
+#include "grid/IncrementalSearch.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -62,6 +63,7 @@ GridView::GridView(QWidget *parent)
     });
     connect(m_header, &QHeaderView::sectionMoved, this, &GridView::columnsChanged);
     new ColumnCustomizeButton(this);
+    new IncrementalSearch(this);
 }
 
 GridView::~GridView() = default;

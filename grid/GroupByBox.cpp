@@ -117,15 +117,23 @@ void GroupByBox::paintEvent(QPaintEvent *)
         const Column &column = columns.at(grouping[size_t(level)]);
         QStyleOptionHeader option;
         option.initFrom(this);
-        option.rect = button;
-        option.text = column.caption;
-        option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        option.position = QStyleOptionHeader::OnlyOneSection;
-        option.sortIndicator = column.sortOrder == Qt::AscendingOrder ? QStyleOptionHeader::SortUp
-                                                                      : QStyleOptionHeader::SortDown;
+        option.state |= QStyle::State_Horizontal | QStyle::State_Raised;
         if (level == m_pressedLevel)
             option.state |= QStyle::State_Sunken;
-        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        option.rect = button;
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, this);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawRect(button.adjusted(0, 0, -1, -1));
+        const int arrow = buttonHeight() / 2 - 2;
+        const QRect text = button.adjusted(Margin, 0, -Margin - arrow - 4, 0);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, column.caption);
+        QStyleOption sign;
+        sign.initFrom(this);
+        sign.rect = QRect(text.right() + 4, button.center().y() - arrow / 2, arrow, arrow);
+        style()->drawPrimitive(column.sortOrder == Qt::AscendingOrder ? QStyle::PE_IndicatorArrowUp
+                                                                      : QStyle::PE_IndicatorArrowDown,
+                               &sign, &painter, this);
     }
     if (m_dropMark >= 0) {
         const QRect before = buttonRect(m_dropMark - 1);

@@ -16,12 +16,16 @@ namespace grid {
 namespace {
 
 // From the menu a column is sorted alone, as by a plain click on its header; clearing takes
-// it out of the sort columns and leaves the others.
-void sortColumn(GridView &view, int column, std::optional<Qt::SortOrder> order)
+// it out of the sort columns and leaves the others. A grouped column's direction is that of
+// its groups: it turns them round and leaves the sorting within them.
+void sortColumn(GridView &view, int column, bool grouped, std::optional<Qt::SortOrder> order)
 {
     ColumnSet columns = view.columns();
-    if (order) {
-        columns.clearSorting();
+    if (grouped) {
+        columns[column].sortOrder = order.value_or(columns.at(column).sortOrder);
+    } else if (order) {
+        for (int i = 0; i < columns.count(); ++i)
+            columns[i].sortIndex = -1;
         columns[column].sortIndex = 0;
         columns[column].sortOrder = *order;
     } else {
@@ -51,21 +55,26 @@ HeaderMenu::HeaderMenu(GridView *view, int column, QWidget *parent)
         return action;
     };
 
-    QAction *ascending = act(this, u"Ordenar Ascendente"_s,
-                             [column](GridView &v) { sortColumn(v, column, Qt::AscendingOrder); });
-    QAction *descending = act(this, u"Ordenar Descendente"_s,
-                              [column](GridView &v) { sortColumn(v, column, Qt::DescendingOrder); });
-    QAction *clear = act(this, u"Cancelar Ordenação"_s, [column](GridView &v) { sortColumn(v, column, {}); });
+    const std::vector<int> grouping = view->groupingColumns();
+    const bool grouped = std::find(grouping.begin(), grouping.end(), column) != grouping.end();
+    QAction *ascending = act(this, u"Ordenar Ascendente"_s, [column, grouped](GridView &v) {
+        sortColumn(v, column, grouped, Qt::AscendingOrder);
+    });
+    QAction *descending = act(this, u"Ordenar Descendente"_s, [column, grouped](GridView &v) {
+        sortColumn(v, column, grouped, Qt::DescendingOrder);
+    });
+    QAction *clear = act(this, u"Cancelar Ordenação"_s,
+                         [column, grouped](GridView &v) { sortColumn(v, column, grouped, {}); });
+    const bool sorted = grouped || shown.sortIndex >= 0;
     ascending->setCheckable(true);
     descending->setCheckable(true);
-    ascending->setChecked(shown.sortIndex >= 0 && shown.sortOrder == Qt::AscendingOrder);
-    descending->setChecked(shown.sortIndex >= 0 && shown.sortOrder == Qt::DescendingOrder);
-    clear->setEnabled(shown.sortIndex >= 0);
+    ascending->setChecked(sorted && shown.sortOrder == Qt::AscendingOrder);
+    descending->setChecked(sorted && shown.sortOrder == Qt::DescendingOrder);
+    clear->setEnabled(sorted && !grouped);
     addSeparator();
 
     if (view->canGroupBy(column)) {
-        const std::vector<int> grouping = view->groupingColumns();
-        if (std::find(grouping.begin(), grouping.end(), column) != grouping.end())
+        if (grouped)
             act(this, u"Remover do grupo"_s, [column](GridView &v) { v.removeFromGrouping(column); });
         else
             act(this, u"Agrupar por este campo"_s, [column](GridView &v) { v.groupByColumn(column); });

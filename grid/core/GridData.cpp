@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -92,7 +93,7 @@ bool GridData::setColumns(const ColumnSet &columns)
     if (sourceChanged())
         return false;
     if (!sameKeys(sortBefore, m_columns.sortKeys())) {
-        sortRows();
+        sortRows(false);
         return true;
     }
     if (!sameKeys(groupBefore, groupKeys(m_columns, m_grouping))) {
@@ -133,8 +134,34 @@ void GridData::setFilterActive(bool active)
 void GridData::setFooterSummaries(const Summaries &summaries)
 {
     m_footerSummaries = summaries;
-    if (m_source)
-        m_footerTotals = m_footerSummaries.compute(*m_source, m_tree.rows());
+    computeFooterTotals();
+}
+
+// Totals do not depend on the order of the rows: they are read in the source's own order,
+// front to back, which a source keeping its rows one after the other reads many times faster
+// than the sorted order.
+void GridData::computeFooterTotals()
+{
+    if (sourceChanged() || m_footerSummaries.items.empty()) {
+        m_footerTotals.clear();
+        return;
+    }
+    if (!filtering()) {
+        std::vector<int> all(static_cast<size_t>(m_rowCount));
+        std::iota(all.begin(), all.end(), 0);
+        m_footerTotals = m_footerSummaries.compute(*m_source, all);
+        return;
+    }
+    std::vector<quint8> passes(size_t(m_rowCount), 0);
+    for (int row : m_filtered)
+        passes[size_t(row)] = 1;
+    std::vector<int> rows;
+    rows.reserve(m_filtered.size());
+    for (int row = 0; row < m_rowCount; ++row) {
+        if (passes[size_t(row)])
+            rows.push_back(row);
+    }
+    m_footerTotals = m_footerSummaries.compute(*m_source, rows);
 }
 
 void GridData::setGroupSummaries(const Summaries &summaries)
@@ -149,7 +176,7 @@ bool GridData::sourceChanged() const
     return !m_source || m_source->rowCount() != m_rowCount;
 }
 
-void GridData::sortRows()
+void GridData::sortRows(bool rowsChanged)
 {
     if (sourceChanged()) {
         m_sorted.clear();
@@ -160,15 +187,19 @@ void GridData::sortRows()
     } else {
         m_sorted = sortedRows(*m_source, m_columns.sortKeys());
     }
-    filterRows();
+    filterRows(rowsChanged);
 }
 
-void GridData::filterRows()
+// The footer totals depend on which rows pass, not on their order or grouping: they are
+// worked out here, and not again for a sort or a regrouping.
+void GridData::filterRows(bool rowsChanged)
 {
     if (filtering() && !sourceChanged())
         m_filtered = filteredRows(*m_source, m_filter, m_sorted);
     else
         m_filtered = m_sorted;
+    if (rowsChanged)
+        computeFooterTotals();
     groupRows();
 }
 
@@ -221,7 +252,6 @@ void GridData::groupRows()
                 m_tree.setExpanded(int(group), true);
         }
     }
-    m_footerTotals = m_footerSummaries.compute(*m_source, m_tree.rows());
     m_lines = m_tree.visibleLines();
 }
 

@@ -89,9 +89,11 @@ public:
 
 private:
     bool sourceChanged() const;
-    void sortRows();
-    void filterRows();
+    // rowsChanged false: the same rows in another order, whose totals stand.
+    void sortRows(bool rowsChanged = true);
+    void filterRows(bool rowsChanged = true);
     void groupRows();
+    void computeFooterTotals();
 
     std::shared_ptr<DataSource> m_source;
     ColumnSet m_columns;

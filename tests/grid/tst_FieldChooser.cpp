@@ -1,5 +1,6 @@
 #include "grid/FieldChooser.h"
 #include "grid/GridHeader.h"
+#include "grid/GroupByBox.h"
 
 #include "grid/SmallGrid.h"
 

@@ -1,4 +1,5 @@
 #include "grid/GridHeader.h"
+#include "grid/GroupByBox.h"
 
 #include "grid/SmallGrid.h"
 
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void refusesForeignDrops();
     void filterButton_data();
     void filterButton();
+    void filterButtonShowsFilter_data();
+    void filterButtonShowsFilter();
     void clicksStillSortAndMove();
     void fitsCaptionAndDecorations();
 
@@ -47,22 +50,29 @@ void tst_GridHeader::cleanup()
 void tst_GridHeader::dragOutHides_data()
 {
     QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("grouped"); // the view grouped by the column
     QTest::addColumn<int>("awayY"); // where the mouse leaves the header, from its top
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("name, upwards") << int(SmallGrid::Name) << -40
+    QTest::newRow("name, upwards") << int(SmallGrid::Name) << false << -40
                                    << QStringList {u"ID"_s, u"CIDADE"_s, u"NOTAS"_s, u"FOTO"_s, u"SALDO"_s};
     QTest::newRow("first, down into the rows")
-        << int(SmallGrid::Id) << 120
+        << int(SmallGrid::Id) << false << 120
         << QStringList {u"NOME"_s, u"CIDADE"_s, u"NOTAS"_s, u"FOTO"_s, u"SALDO"_s};
+    QTest::newRow("grouped by it, stays grouped")
+        << int(SmallGrid::City) << true << -40
+        << QStringList {u"ID"_s, u"NOME"_s, u"NOTAS"_s, u"FOTO"_s, u"SALDO"_s};
 }
 
 // Nothing takes the drop offscreen, as nothing takes it beside the grid: the column leaves.
 void tst_GridHeader::dragOutHides()
 {
     QFETCH(int, column);
+    QFETCH(bool, grouped);
     QFETCH(int, awayY);
     QFETCH(QStringList, shown);
+    if (grouped)
+        m_grid->view->groupByColumn(column);
     QWidget *viewport = gridHeader()->viewport();
     const QPoint start = m_grid->sectionCentre(column);
     QTest::mousePress(viewport, Qt::LeftButton, {}, start);
@@ -71,7 +81,10 @@ void tst_GridHeader::dragOutHides()
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(start.x() + 3, awayY));
     QCOMPARE(m_grid->shownCaptions(), shown);
     QVERIFY(!m_grid->view->columns().at(column).visible);
-    QCOMPARE(m_grid->values(SmallGrid::Id), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}));
+    QCOMPARE(m_grid->view->groupingColumns(), grouped ? std::vector<int> {column} : std::vector<int> {});
+    if (!grouped) // neither sorted nor moved
+        QCOMPARE(m_grid->values(SmallGrid::Id),
+                 (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}));
 }
 
 void tst_GridHeader::dropShowsAtPlace_data()
@@ -125,6 +138,7 @@ void tst_GridHeader::refusesForeignDrops()
     data.setData(QLatin1String(ColumnMimeType), "x");
     QCOMPARE(columnFromMimeData(&data), -1);
     QCOMPARE(gridViewOf(gridHeader()), m_grid->view);
+    QCOMPARE(gridViewOf(m_grid->grid->groupByBox()), m_grid->view);
     QCOMPARE(gridViewOf(m_grid->grid.get()), nullptr);
 }
 
@@ -166,6 +180,41 @@ void tst_GridHeader::filterButton()
                       QPoint(section.left() + 8, section.center().y()));
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(sorts.count(), 1);
+}
+
+void tst_GridHeader::filterButtonShowsFilter_data()
+{
+    QTest::addColumn<bool>("nested"); // the condition inside an inner group
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("cityHighlighted");
+
+    QTest::newRow("condition on the city") << false << true << true;
+    QTest::newRow("in an inner group") << true << true << true;
+    QTest::newRow("filter switched off") << false << false << false;
+}
+
+// The button of a column with a condition is filled with the highlight; the others are not.
+void tst_GridHeader::filterButtonShowsFilter()
+{
+    QFETCH(bool, nested);
+    QFETCH(bool, active);
+    QFETCH(bool, cityHighlighted);
+    Filter filter;
+    const FilterCondition porto {SmallGrid::City, FilterOperator::Equal, u"Porto"_s, {}};
+    if (nested)
+        filter.root.groups.push_back(FilterGroup {FilterJoin::Or, {porto}, {}});
+    else
+        filter.root.conditions.push_back(porto);
+    m_grid->view->setFilter(filter);
+    m_grid->view->setFilterActive(active);
+
+    const QImage shown = gridHeader()->viewport()->grab().toImage();
+    const QColor highlight = gridHeader()->palette().color(QPalette::Highlight);
+    auto filled = [&](int column) {
+        return shown.pixelColor(gridHeader()->filterButtonRect(column).topLeft() + QPoint(2, 2)) == highlight;
+    };
+    QCOMPARE(filled(SmallGrid::City), cityHighlighted);
+    QVERIFY(!filled(SmallGrid::Name));
 }
 
 void tst_GridHeader::clicksStillSortAndMove()

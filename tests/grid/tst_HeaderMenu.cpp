@@ -62,7 +62,8 @@ QString stateOf(const GridView &view)
             hidden << column.caption;
     }
     for (const int index : view.groupingColumns())
-        grouped << columns.at(index).caption;
+        grouped << columns.at(index).caption
+                + (columns.at(index).sortOrder == Qt::AscendingOrder ? u"+"_s : u"-"_s);
     return u"sort=%1 group=%2 box=%3 align=%4 hidden=%5"_s.arg(sorted.join(u','), grouped.join(u','),
                                                                view.groupByBoxVisible() ? u"1"_s : u"0"_s,
                                                                aligned.join(QString()), hidden.join(u','));
@@ -128,7 +129,8 @@ void tst_HeaderMenu::entries_data()
                         u"Alinhamento: Alinhar à Esquerda, Alinhar à Direita [x], Alinhar ao Centro"_s}
             + tail;
     QTest::newRow("grouped column") << int(SmallGrid::City) << u"group"_s
-                                    << unsorted
+                                    << QStringList {u"Ordenar Ascendente [x]"_s, u"Ordenar Descendente"_s,
+                                                    u"Cancelar Ordenação (off)"_s, u"-"_s}
             + QStringList {u"Remover do grupo"_s, u"Caixa de Agrupar"_s, u"-"_s} + QStringList {alignLeft}
             + tail;
     QTest::newRow("text blob: no grouping")
@@ -159,32 +161,46 @@ void tst_HeaderMenu::entries()
 
 void tst_HeaderMenu::actions_data()
 {
+    QTest::addColumn<bool>("groupByName");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("state");
 
-    QTest::newRow("sort ascending") << int(SmallGrid::Name) << u"Ordenar Ascendente"_s
+    QTest::newRow("sort ascending") << false << int(SmallGrid::Name) << u"Ordenar Ascendente"_s
                                     << u"sort=NOME+ group= box=0 align=RLLLLR hidden="_s;
     QTest::newRow("sort descending replaces the others")
-        << int(SmallGrid::Balance) << u"Ordenar Descendente"_s
+        << false << int(SmallGrid::Balance) << u"Ordenar Descendente"_s
         << u"sort=SALDO- group= box=0 align=RLLLLR hidden="_s;
     QTest::newRow("clear sorting keeps the others")
-        << int(SmallGrid::City) << u"Cancelar Ordenação"_s << u"sort=ID+ group= box=0 align=RLLLLR hidden="_s;
-    QTest::newRow("group by") << int(SmallGrid::City) << u"Agrupar por este campo"_s
-                              << u"sort=ID+,CIDADE- group=CIDADE box=0 align=RLLLLR hidden="_s;
-    QTest::newRow("group-by box") << int(SmallGrid::Id) << u"Caixa de Agrupar"_s
+        << false << int(SmallGrid::City) << u"Cancelar Ordenação"_s
+        << u"sort=ID+ group= box=0 align=RLLLLR hidden="_s;
+    QTest::newRow("group by") << false << int(SmallGrid::City) << u"Agrupar por este campo"_s
+                              << u"sort=ID+,CIDADE- group=CIDADE- box=0 align=RLLLLR hidden="_s;
+    QTest::newRow("group-by box") << false << int(SmallGrid::Id) << u"Caixa de Agrupar"_s
                                   << u"sort=ID+,CIDADE- group= box=1 align=RLLLLR hidden="_s;
-    QTest::newRow("align right") << int(SmallGrid::Name) << u"Alinhar à Direita"_s
+    QTest::newRow("align right") << false << int(SmallGrid::Name) << u"Alinhar à Direita"_s
                                  << u"sort=ID+,CIDADE- group= box=0 align=RRLLLR hidden="_s;
-    QTest::newRow("align centre") << int(SmallGrid::Balance) << u"Alinhar ao Centro"_s
+    QTest::newRow("align centre") << false << int(SmallGrid::Balance) << u"Alinhar ao Centro"_s
                                   << u"sort=ID+,CIDADE- group= box=0 align=RLLLLC hidden="_s;
-    QTest::newRow("remove column") << int(SmallGrid::City) << u"Remover esta coluna"_s
+    QTest::newRow("remove column") << false << int(SmallGrid::City) << u"Remover esta coluna"_s
                                    << u"sort=ID+,CIDADE- group= box=0 align=RLLLLR hidden=CIDADE"_s;
+    QTest::newRow("remove a grouped column")
+        << true << int(SmallGrid::Name) << u"Remover esta coluna"_s
+        << u"sort=ID+,CIDADE- group=NOME+ box=0 align=RLLLLR hidden=NOME"_s;
+    QTest::newRow("grouped: sorting turns the groups round")
+        << true << int(SmallGrid::Name) << u"Ordenar Descendente"_s
+        << u"sort=ID+,CIDADE- group=NOME- box=0 align=RLLLLR hidden="_s;
+    QTest::newRow("grouped: sorting another column leaves the groups")
+        << true << int(SmallGrid::Balance) << u"Ordenar Ascendente"_s
+        << u"sort=SALDO+ group=NOME+ box=0 align=RLLLLR hidden="_s;
+    QTest::newRow("remove from grouping") << true << int(SmallGrid::Name) << u"Remover do grupo"_s
+                                          << u"sort=ID+,CIDADE- group= box=0 align=RLLLLR hidden="_s;
 }
 
-// Each action on a view sorted by ID and then CIDADE descending.
+// Each action on a view sorted by ID and then CIDADE descending, grouped by NOME or not.
 void tst_HeaderMenu::actions()
 {
+    QFETCH(bool, groupByName);
     QFETCH(int, column);
     QFETCH(QString, action);
     QFETCH(QString, state);
@@ -192,7 +208,9 @@ void tst_HeaderMenu::actions()
     view->gridHeader()->sortRequested(SmallGrid::Id, false);
     view->gridHeader()->sortRequested(SmallGrid::City, true);
     view->gridHeader()->sortRequested(SmallGrid::City, true);
-    QCOMPARE(stateOf(*view), u"sort=ID+,CIDADE- group= box=0 align=RLLLLR hidden="_s);
+    if (groupByName)
+        view->groupByColumn(SmallGrid::Name);
+    QCOMPARE(stateOf(*view).remove(u"NOME+"_s), u"sort=ID+,CIDADE- group= box=0 align=RLLLLR hidden="_s);
     const HeaderMenu menu(view, column);
     QAction *chosen = entry(menu, action);
     QVERIFY(chosen);

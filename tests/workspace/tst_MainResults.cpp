@@ -5,9 +5,11 @@
 #include "workspace/unMain.h"
 
 #include "support/DemoDatabase.h"
+#include "support/Idle.h"
 #include "ui/Abort.h"
 #include "ui/MessageBox.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +112,61 @@ private Q_SLOTS:
             main.mmSQL->append(u" "_s); // a keystroke of the user's
         execute(main);
         QTEST(visibleCaptions(main), "captions");
+    }
+
+    // A query saved grouped comes back grouped, every group open; the expand and collapse
+    // actions show only while the result is grouped; Repor Colunas ungroups.
+    void groupedLayoutRestoredAndExpanded()
+    {
+        TfrmMain main;
+        logIn(main);
+        main.mmSQL->setText(
+            u"select firma, code as \"LOCAL\", descricao from sup_0010 order by firma, code"_s);
+        execute(main);
+        grid::GridView *view = main.gridResultsDBTableView1;
+        testsupport::waitForIdle();
+        QVERIFY(!main.acFullExpand->isVisible());
+        view->groupByColumn(0);
+        testsupport::waitForIdle();
+        QVERIFY(main.acFullExpand->isVisible());
+        QVERIFY(main.acFullCollapse->isVisible());
+        const int groups = view->model()->rowCount();
+        QVERIFY(groups >= 1);
+        QByteArray saved;
+        {
+            QBuffer buffer(&saved);
+            buffer.open(QIODevice::WriteOnly);
+            view->saveLayout(buffer);
+        }
+
+        main.acResetGrid->trigger();
+        QCOMPARE(view->groupingColumnCount(), 0);
+        QCOMPARE(view->model()->rowCount(), 3);
+        testsupport::waitForIdle();
+        QVERIFY(!main.acFullExpand->isVisible());
+        QVERIFY(!main.acFullCollapse->isVisible());
+
+        main.LayoutStream.close();
+        main.LayoutStream.setData(saved);
+        main.LayoutStream.open(QIODevice::ReadWrite);
+        main.mmSQL->setModified(false);
+        execute(main);
+        QCOMPARE(view->groupingColumns(), std::vector<int> {0});
+        QCOMPARE(view->model()->rowCount(), 2 * groups + 3); // headers, rows, footers
+        testsupport::waitForIdle();
+        QVERIFY(main.acFullCollapse->isVisible());
+        main.acFullCollapse->trigger();
+        QCOMPARE(view->model()->rowCount(), groups);
+        main.acFullExpand->trigger();
+        QCOMPARE(view->model()->rowCount(), 2 * groups + 3);
+        QCOMPARE(main.resultRecordCount(), 3);
+
+        // The dataset follows data rows only; a group's header is no record.
+        view->setCurrentIndex(view->model()->index(2, 2));
+        const int record = main.dbQuery.recNo();
+        QCOMPARE(record, view->sourceRowAt(2) + 1);
+        view->setCurrentIndex(view->model()->index(0, 2));
+        QCOMPARE(main.dbQuery.recNo(), record);
     }
 
     void corruptStoredLayoutIsAnError()
