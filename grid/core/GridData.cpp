@@ -168,7 +168,7 @@ void GridData::setGroupSummaries(const Summaries &summaries)
 {
     m_groupSummaries = summaries;
     if (m_source)
-        m_tree.recomputeSummaries(*m_source, m_groupSummaries);
+        m_tree.recomputeSummaries(*m_source, groupTotalsItems());
 }
 
 bool GridData::sourceChanged() const
@@ -237,10 +237,10 @@ void GridData::groupRows()
         }
     }
 
-    const QString refused = m_tree.build(*m_source, keys, m_filtered, m_groupSummaries);
+    const QString refused = m_tree.build(*m_source, keys, m_filtered, groupTotalsItems());
     if (!refused.isEmpty()) {
         m_grouping.clear();
-        m_tree.build(*m_source, {}, m_filtered, m_groupSummaries);
+        m_tree.build(*m_source, {}, m_filtered, Summaries());
     }
     m_treeKeys = refused.isEmpty() ? keys : std::vector<SortKey>();
     if (allExpanded) {
@@ -275,6 +275,12 @@ int GridData::lineOfSourceRow(int row) const
             return int(line);
     }
     return -1;
+}
+
+// Without groups there is nothing to total per group: the tree is not asked to read the rows.
+Summaries GridData::groupTotalsItems() const
+{
+    return m_grouping.empty() ? Summaries() : m_groupSummaries;
 }
 
 LineAnchor GridData::anchorOf(int line) const

@@ -94,6 +94,7 @@ private:
     void filterRows(bool rowsChanged = true);
     void groupRows();
     void computeFooterTotals();
+    Summaries groupTotalsItems() const;
 
     std::shared_ptr<DataSource> m_source;
     ColumnSet m_columns;
