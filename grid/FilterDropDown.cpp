@@ -176,10 +176,10 @@ void FilterDropDown::choose(int row)
     if (!m_source || row < 0 || row >= m_model->rowCount())
         return;
     if (row == Custom) {
-        hide();
         auto *dialog = new CustomFilterDialog(parentWidget());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setColumn(m_source, m_field, m_caption, m_filter);
+        hide();
         connect(dialog, &QDialog::accepted, this, [this, dialog] { Q_EMIT filterChosen(dialog->filter()); });
         dialog->open();
         return;
@@ -217,6 +217,15 @@ void FilterDropDown::chooseFromSearch()
         choose(current.row());
     else if (m_model->valueIndex(FirstValue) >= 0)
         choose(FirstValue);
+}
+
+// A closed list lets its result go: the values of a million rows are not kept for nothing.
+void FilterDropDown::hideEvent(QHideEvent *event)
+{
+    m_searchDelay->stop();
+    m_model->setColumn(nullptr, -1);
+    m_source.reset();
+    QFrame::hideEvent(event);
 }
 
 // Up and down in the search box move through the list.

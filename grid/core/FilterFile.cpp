@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <iterator>
 
 using namespace Qt::StringLiterals;

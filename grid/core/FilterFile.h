@@ -36,7 +36,7 @@ private:
 //               "data": the value as text: "-12", "12.5", "2024-12-31", "23:59:59.000",
 //               "2024-12-31T23:59:59.000", "true"}
 //
-// Readers refuse a newer version and keys they do not understand in a known place are ignored.
+// Readers refuse a newer version and ignore keys they do not know.
 
 // Writes the filter, naming the columns of `source` its conditions refer to.
 void writeFilter(const Filter &filter, const DataSource &source, QIODevice &device);

@@ -129,6 +129,7 @@ void tst_FilterDropDown::choosing()
     dropDown.choose(row);
     QVERIFY(chosen);
     QVERIFY(!dropDown.isVisible());
+    QCOMPARE(dropDown.model()->rowCount(), 0); // closed, it keeps no values
     QCOMPARE(chosen->describe(*source), words);
     QCOMPARE(rowsPassing(*source, *chosen), rows);
 }
