@@ -164,10 +164,8 @@ void GroupByBox::mouseMoveEvent(QMouseEvent *event)
             < QApplication::startDragDistance())
         return;
     const int column = m_view->groupingColumns()[size_t(m_pressedLevel)];
-    auto *mime = new QMimeData;
-    mime->setData(QString::fromLatin1(ColumnMimeType), QByteArray::number(column));
     auto *drag = new QDrag(this);
-    drag->setMimeData(mime);
+    drag->setMimeData(columnMimeData(column));
     drag->setPixmap(grab(buttonRect(m_pressedLevel)));
     drag->setHotSpot(m_pressPosition - buttonRect(m_pressedLevel).topLeft());
     m_pressedLevel = -1;
@@ -231,9 +229,8 @@ int GroupByBox::draggedColumn(const QDropEvent *event) const
     const QObject *source = event->source();
     if (source && source != this && source != m_view->gridHeader())
         return -1;
-    bool ok = false;
-    const int column = event->mimeData()->data(QString::fromLatin1(ColumnMimeType)).toInt(&ok);
-    return ok && m_view->canGroupBy(column) ? column : -1;
+    const int column = columnFromMimeData(event->mimeData());
+    return column >= 0 && m_view->canGroupBy(column) ? column : -1;
 }
 
 void GroupByBox::dragEnterEvent(QDragEnterEvent *event)
