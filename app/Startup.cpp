@@ -4,6 +4,9 @@
 #include "auth/cripto.h"
 #include "auth/unLogin.h"
 #include "base/unVLQ2Tools.h"
+#include "params/unCustomersDlg.h"
+#include "params/unParams.h"
+#include "params/unProductsDlg.h"
 #include "ui/Abort.h"
 #include "ui/Application.h"
 #include "ui/Fonts.h"
@@ -73,7 +76,14 @@ int runExplorer(const QStringList &arguments)
 
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmLogin> login;
+    // The secondary windows read through the main window's connection: they go before it.
+    std::unique_ptr<TfrmParams> params;
+    std::unique_ptr<TfrmCustomersDlg> customers;
+    std::unique_ptr<TfrmProductsDlg> products;
     const auto forget = qScopeGuard([] {
+        frmProductsDlg = nullptr;
+        frmCustomersDlg = nullptr;
+        frmParams = nullptr;
         frmLogin = nullptr;
         frmMain = nullptr;
     });
@@ -95,6 +105,13 @@ int runExplorer(const QStringList &arguments)
             return refuseStart();
         if (!frmLogin->Execute())
             return refuseStart();
+
+        params.reset(new TfrmParams(*frmMain, frmMain->ParamsText));
+        frmParams = params.get();
+        customers.reset(new TfrmCustomersDlg(*frmMain));
+        frmCustomersDlg = customers.get();
+        products.reset(new TfrmProductsDlg(*frmMain));
+        frmProductsDlg = products.get();
 
         frmMain->show();
         QApplication::exec();

@@ -14,7 +14,7 @@
 #include "db/Transaction.h"
 #include "grid/GridView.h"
 #include "grid/core/ColumnSet.h"
-#include "workspace/DatasetSource.h"
+#include "gridsource/DatasetSource.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

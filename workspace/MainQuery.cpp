@@ -2,6 +2,7 @@
 
 #include "workspace/unMain.h"
 
+#include "params/unParams.h"
 #include "ui/Abort.h"
 #include "ui/MessageBox.h"
 #include "workspace/SqlEditor.h"
@@ -14,7 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int ModalOk = 1;
-constexpr int ModalCancel = 2;
 
 const QString ContarRegistos = u"Contar Registos"_s;
 
@@ -59,25 +59,7 @@ void TfrmMain::acExecutarExecute()
 
 int TfrmMain::executeParams()
 {
-    QStringList asked;
-    for (int i = 0; i < dbQuery.paramCount(); ++i) {
-        const QString name = dbQuery.paramInfo(i).name;
-        const QString upper = name.toUpper();
-        if (upper == u"FIRMA_ACTIVA"_s)
-            dbQuery.setParamAsInt64(i, dbFirmas.asInteger(u"FIRMA"_s));
-        else if (upper == u"LOCAL_ACTIVO"_s)
-            dbQuery.setParamAsInt64(i, dbFirmas.asInteger(u"LOCAL"_s));
-        else
-            asked.append(name.isEmpty() ? u"?"_s : u':' + name);
-    }
-    if (asked.isEmpty())
-        return ModalOk;
-    asked.removeDuplicates();
-    ui::MessageBox::information(
-        u"Esta consulta tem parâmetros (%1). A introdução de parâmetros ainda não está "
-        u"disponível."_s.arg(asked.join(u", "_s)),
-        acExecutar->text(), this);
-    return ModalCancel;
+    return frmParams->Execute();
 }
 
 void TfrmMain::acLimparExecute()

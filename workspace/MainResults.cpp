@@ -5,7 +5,7 @@
 #include "grid/Grid.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
-#include "workspace/DatasetSource.h"
+#include "gridsource/DatasetSource.h"
 
 #include <QItemSelectionModel>
 #include <QScopeGuard>

@@ -162,7 +162,8 @@ private:
     void FormClose();
     void clearLayoutStream();
     void setResultsTabVisible(bool visible);
-    // Fills the built-in parameters of the prepared query; 1 when it may be opened.
+    // Asks for the parameters of the prepared query (the parameter dialog fills the built-in
+    // ones itself); 1 when it may be opened.
     int executeParams();
     void notAvailable(QAction *action);
     void acAbrirExecute();

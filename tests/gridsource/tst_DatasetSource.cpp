@@ -1,4 +1,4 @@
-#include "workspace/DatasetSource.h"
+#include "gridsource/DatasetSource.h"
 
 #include "db/Connection.h"
 #include "db/Dataset.h"

@@ -1,4 +1,4 @@
-#include "workspace/DatasetSource.h"
+#include "gridsource/DatasetSource.h"
 
 #include "base/Cp1252.h"
 #include "db/Dataset.h"
