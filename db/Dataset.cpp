@@ -32,6 +32,25 @@ QString nameOf(const char *text, short length)
     return cp1252::decode(QByteArrayView(text, length)).trimmed();
 }
 
+// One value per row: read(stored row) where the value is not NULL, `absent` where it is or the
+// row or field is out of range.
+template<typename T, typename Private, typename Read>
+void gatherAt(const Private &d, int field, std::span<const int> rows, std::vector<T> &out, T absent,
+              Read read)
+{
+    out.assign(rows.size(), absent);
+    if (!d.active || field < 0 || field >= int(d.kinds.size()))
+        return;
+    const int count = d.count();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] < 0 || rows[i] >= count)
+            continue;
+        const int stored = d.storeRow(rows[i]);
+        if (!d.rows->isNull(stored, field))
+            out[i] = read(stored);
+    }
+}
+
 } // namespace
 
 struct Dataset::Private
@@ -784,6 +803,64 @@ QTime Dataset::timeAt(int row, int field) const
         return QTime::fromMSecsSinceStartOfDay(int(d->rows->timestampAt(stored, field).timestamp_time / 10));
     default:
         return {};
+    }
+}
+
+void Dataset::nullsAt(int field, std::span<const int> rows, std::vector<quint8> &out) const
+{
+    gatherAt(*d, field, rows, out, quint8(1), [](int) { return quint8(0); });
+}
+
+void Dataset::int64sAt(int field, std::span<const int> rows, std::vector<qint64> &out) const
+{
+    gatherAt(*d, field, rows, out, qint64(0), [&](int stored) { return d->rows->int64At(stored, field); });
+}
+
+void Dataset::doublesAt(int field, std::span<const int> rows, std::vector<double> &out) const
+{
+    gatherAt(*d, field, rows, out, 0.0, [&](int stored) { return d->rows->doubleAt(stored, field); });
+}
+
+void Dataset::textBytesAt(int field, std::span<const int> rows, std::vector<QByteArrayView> &out) const
+{
+    gatherAt(*d, field, rows, out, QByteArrayView(),
+             [&](int stored) { return d->rows->bytesAt(stored, field); });
+}
+
+void Dataset::julianDaysAt(int field, std::span<const int> rows, std::vector<qint64> &out) const
+{
+    switch (fieldKind(field)) {
+    case FieldKind::Date:
+        return gatherAt(*d, field, rows, out, qint64(0), [&](int stored) {
+            return qint64(d->rows->dateAt(stored, field)) + fb::JulianDayOffset;
+        });
+    case FieldKind::Timestamp:
+        return gatherAt(*d, field, rows, out, qint64(0), [&](int stored) {
+            return qint64(d->rows->timestampAt(stored, field).timestamp_date) + fb::JulianDayOffset;
+        });
+    default:
+        out.assign(rows.size(), 0);
+        return;
+    }
+}
+
+void Dataset::millisecondsAt(int field, std::span<const int> rows, std::vector<qint64> &out) const
+{
+    // Through QTime, so that a value beyond a day reads as timeAt's invalid time does.
+    const auto milliseconds = [](ISC_TIME time) {
+        return qint64(QTime::fromMSecsSinceStartOfDay(int(time / 10)).msecsSinceStartOfDay());
+    };
+    switch (fieldKind(field)) {
+    case FieldKind::Time:
+        return gatherAt(*d, field, rows, out, qint64(0),
+                        [&](int stored) { return milliseconds(d->rows->timeAt(stored, field)); });
+    case FieldKind::Timestamp:
+        return gatherAt(*d, field, rows, out, qint64(0), [&](int stored) {
+            return milliseconds(d->rows->timestampAt(stored, field).timestamp_time);
+        });
+    default:
+        out.assign(rows.size(), 0);
+        return;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <span>
+#include <vector>
 
 class QIODevice;
 
@@ -185,6 +187,16 @@ public:
     QByteArrayView textBytesAt(int row, int field) const; // valid while the rows stay unchanged
     QDate dateAt(int row, int field) const; // Date, Timestamp
     QTime timeAt(int row, int field) const; // Time, Timestamp
+    // The same for many rows of one field at once, in the order given: views that sort, group
+    // or total whole columns read them without a call and the checks per value. Each fills
+    // `out` with one entry per row, as the reader above it would give it.
+    void nullsAt(int field, std::span<const int> rows, std::vector<quint8> &out) const; // 1: NULL
+    void int64sAt(int field, std::span<const int> rows, std::vector<qint64> &out) const;
+    void doublesAt(int field, std::span<const int> rows, std::vector<double> &out) const;
+    // Valid while the rows stay unchanged.
+    void textBytesAt(int field, std::span<const int> rows, std::vector<QByteArrayView> &out) const;
+    void julianDaysAt(int field, std::span<const int> rows, std::vector<qint64> &out) const; // dateAt's
+    void millisecondsAt(int field, std::span<const int> rows, std::vector<qint64> &out) const; // timeAt's
     // Blobs are read from the server only here, when a view asks for one.
     QByteArray blobAt(int row, int field) const; // TextBlob, BinaryBlob; raw bytes
     void setBlobFromStream(const QString &field, QIODevice &source); // current row, in edit/insert

@@ -3,6 +3,8 @@
 #include "base/Cp1252.h"
 #include "db/Dataset.h"
 
+#include <QHash>
+
 namespace {
 
 constexpr qsizetype BlobCacheCharacters = 4 * 1024 * 1024;
@@ -131,4 +133,68 @@ QDate DatasetSource::date(int row, int col) const
 QTime DatasetSource::time(int row, int col) const
 {
     return m_dataset ? m_dataset->timeAt(row, col) : QTime();
+}
+
+void DatasetSource::readNulls(int col, std::span<const int> rows, std::vector<quint8> &nulls) const
+{
+    if (m_dataset)
+        m_dataset->nullsAt(col, rows, nulls);
+    else
+        nulls.assign(rows.size(), 1);
+}
+
+void DatasetSource::readColumn(int col, std::span<const int> rows, grid::ColumnValues &values) const
+{
+    const grid::ColumnType type = column(col).type;
+    if (!m_dataset || col < 0 || col >= columnCount() || type == grid::ColumnType::TextBlob)
+        return DataSource::readColumn(col, rows, values);
+    readNulls(col, rows, values.nulls);
+    values.integers.clear();
+    values.reals.clear();
+    values.textIds.clear();
+    values.texts.clear();
+    switch (type) {
+    case grid::ColumnType::BinaryBlob:
+        return;
+    case grid::ColumnType::Text:
+        return readTexts(col, rows, values);
+    case grid::ColumnType::Float:
+        return m_dataset->doublesAt(col, rows, values.reals);
+    case grid::ColumnType::Date:
+        return m_dataset->julianDaysAt(col, rows, values.integers);
+    case grid::ColumnType::Time:
+        return m_dataset->millisecondsAt(col, rows, values.integers);
+    case grid::ColumnType::Timestamp: {
+        m_dataset->julianDaysAt(col, rows, values.integers);
+        std::vector<qint64> milliseconds;
+        m_dataset->millisecondsAt(col, rows, milliseconds);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!values.nulls[i])
+                values.integers[i] = values.integers[i] * grid::MillisecondsPerDay + milliseconds[i];
+        }
+        return;
+    }
+    default:
+        return m_dataset->int64sAt(col, rows, values.integers);
+    }
+}
+
+void DatasetSource::readTexts(int col, std::span<const int> rows, grid::ColumnValues &values) const
+{
+    std::vector<QByteArrayView> bytes;
+    m_dataset->textBytesAt(col, rows, bytes);
+    values.textIds.assign(rows.size(), -1);
+    // Windows-1252 decodes every byte to a character of its own, so distinct bytes are distinct
+    // texts and the dictionary comes out as reading cell by cell builds it.
+    QHash<QByteArrayView, int> distinct;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (values.nulls[i])
+            continue;
+        auto it = distinct.constFind(bytes[i]);
+        if (it == distinct.constEnd()) {
+            it = distinct.insert(bytes[i], int(values.texts.size()));
+            values.texts.push_back(cp1252::decode(bytes[i]));
+        }
+        values.textIds[i] = it.value();
+    }
 }
