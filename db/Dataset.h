@@ -18,6 +18,8 @@ namespace db {
 class Connection;
 class Transaction;
 
+inline constexpr qint64 MillisecondsPerDay = 86400000;
+
 // Firebird SQL type codes (the XSQLVAR sqltype without the nullable bit).
 enum SqlType : short {
     SqlText = 452,
@@ -189,14 +191,23 @@ public:
     QTime timeAt(int row, int field) const; // Time, Timestamp
     // The same for many rows of one field at once, in the order given: views that sort, group
     // or total whole columns read them without a call and the checks per value. Each fills
-    // `out` with one entry per row, as the reader above it would give it.
-    void nullsAt(int field, std::span<const int> rows, std::vector<quint8> &out) const; // 1: NULL
-    void int64sAt(int field, std::span<const int> rows, std::vector<qint64> &out) const;
-    void doublesAt(int field, std::span<const int> rows, std::vector<double> &out) const;
+    // `values` with one entry per row, as the reader above it gives it, and `nulls` with 1 where
+    // isNullAt() is true.
+    void nullsAt(int field, std::span<const int> rows, std::vector<quint8> &nulls) const;
+    void int64sAt(int field, std::span<const int> rows, std::vector<qint64> &values,
+                  std::vector<quint8> &nulls) const;
+    void doublesAt(int field, std::span<const int> rows, std::vector<double> &values,
+                   std::vector<quint8> &nulls) const;
     // Valid while the rows stay unchanged.
-    void textBytesAt(int field, std::span<const int> rows, std::vector<QByteArrayView> &out) const;
-    void julianDaysAt(int field, std::span<const int> rows, std::vector<qint64> &out) const; // dateAt's
-    void millisecondsAt(int field, std::span<const int> rows, std::vector<qint64> &out) const; // timeAt's
+    void textBytesAt(int field, std::span<const int> rows, std::vector<QByteArrayView> &values,
+                     std::vector<quint8> &nulls) const;
+    // Date: the julian day of dateAt(). Other kinds read as NULL.
+    void julianDaysAt(int field, std::span<const int> rows, std::vector<qint64> &values,
+                      std::vector<quint8> &nulls) const;
+    // Time: milliseconds since midnight; Timestamp: the moment as one ordered number, julian day
+    // * MillisecondsPerDay + milliseconds since midnight. Other kinds read as NULL.
+    void millisecondsAt(int field, std::span<const int> rows, std::vector<qint64> &values,
+                        std::vector<quint8> &nulls) const;
     // Blobs are read from the server only here, when a view asks for one.
     QByteArray blobAt(int row, int field) const; // TextBlob, BinaryBlob; raw bytes
     void setBlobFromStream(const QString &field, QIODevice &source); // current row, in edit/insert

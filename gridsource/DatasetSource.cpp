@@ -148,41 +148,31 @@ void DatasetSource::readColumn(int col, std::span<const int> rows, grid::ColumnV
     const grid::ColumnType type = column(col).type;
     if (!m_dataset || col < 0 || col >= columnCount() || type == grid::ColumnType::TextBlob)
         return DataSource::readColumn(col, rows, values);
-    readNulls(col, rows, values.nulls);
     values.integers.clear();
     values.reals.clear();
     values.textIds.clear();
     values.texts.clear();
     switch (type) {
     case grid::ColumnType::BinaryBlob:
-        return;
+        return readNulls(col, rows, values.nulls);
     case grid::ColumnType::Text:
         return readTexts(col, rows, values);
     case grid::ColumnType::Float:
-        return m_dataset->doublesAt(col, rows, values.reals);
+        return m_dataset->doublesAt(col, rows, values.reals, values.nulls);
     case grid::ColumnType::Date:
-        return m_dataset->julianDaysAt(col, rows, values.integers);
+        return m_dataset->julianDaysAt(col, rows, values.integers, values.nulls);
     case grid::ColumnType::Time:
-        return m_dataset->millisecondsAt(col, rows, values.integers);
-    case grid::ColumnType::Timestamp: {
-        m_dataset->julianDaysAt(col, rows, values.integers);
-        std::vector<qint64> milliseconds;
-        m_dataset->millisecondsAt(col, rows, milliseconds);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (!values.nulls[i])
-                values.integers[i] = values.integers[i] * grid::MillisecondsPerDay + milliseconds[i];
-        }
-        return;
-    }
+    case grid::ColumnType::Timestamp:
+        return m_dataset->millisecondsAt(col, rows, values.integers, values.nulls);
     default:
-        return m_dataset->int64sAt(col, rows, values.integers);
+        return m_dataset->int64sAt(col, rows, values.integers, values.nulls);
     }
 }
 
 void DatasetSource::readTexts(int col, std::span<const int> rows, grid::ColumnValues &values) const
 {
     std::vector<QByteArrayView> bytes;
-    m_dataset->textBytesAt(col, rows, bytes);
+    m_dataset->textBytesAt(col, rows, bytes, values.nulls);
     values.textIds.assign(rows.size(), -1);
     // Windows-1252 decodes every byte to a character of its own, so distinct bytes are distinct
     // texts and the dictionary comes out as reading cell by cell builds it.
