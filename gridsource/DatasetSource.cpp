@@ -3,7 +3,8 @@
 #include "base/Cp1252.h"
 #include "db/Dataset.h"
 
-#include <QHash>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -175,16 +176,16 @@ void DatasetSource::readTexts(int col, std::span<const int> rows, grid::ColumnVa
     m_dataset->textBytesAt(col, rows, bytes, values.nulls);
     values.textIds.assign(rows.size(), -1);
     // Windows-1252 decodes every byte to a character of its own, so distinct bytes are distinct
-    // texts and the dictionary comes out as reading cell by cell builds it.
-    QHash<QByteArrayView, int> distinct;
+    // texts and the dictionary comes out as reading cell by cell builds it. (QHash is several
+    // times slower here on short codes such as "CON004", whose hashes crowd together.)
+    std::unordered_map<std::string_view, int> distinct;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (values.nulls[i])
             continue;
-        auto it = distinct.constFind(bytes[i]);
-        if (it == distinct.constEnd()) {
-            it = distinct.insert(bytes[i], int(values.texts.size()));
+        const auto [it, added] = distinct.try_emplace(
+            std::string_view(bytes[i].data(), size_t(bytes[i].size())), int(values.texts.size()));
+        if (added)
             values.texts.push_back(cp1252::decode(bytes[i]));
-        }
-        values.textIds[i] = it.value();
+        values.textIds[i] = it->second;
     }
 }
