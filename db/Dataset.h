@@ -18,6 +18,7 @@ namespace db {
 class Connection;
 class Transaction;
 
+// A moment of a TIMESTAMP read as one number counts milliseconds from julian day 0.
 inline constexpr qint64 MillisecondsPerDay = 86400000;
 
 // Firebird SQL type codes (the XSQLVAR sqltype without the nullable bit).

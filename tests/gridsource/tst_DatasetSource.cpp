@@ -301,7 +301,7 @@ void tst_DatasetSource::readsColumnsAsCells_data()
     QTest::addColumn<bool>("nulls"); // some cells NULL
     QTest::addColumn<QStringList>("texts"); // texts that must be among the column's texts
 
-    // Every other line NULL where the value allows it, so NULLs sit between repeated values.
+    // One line in three NULL where the value allows it, so NULLs sit between repeated values.
     const QString odd = u"case when mod(ID, 3) = 0 then null else %1 end"_s;
     QTest::newRow("smallint") << u"LINHA"_s << false << false << QStringList();
     QTest::newRow("integer") << u"FIRMA"_s << false << false << QStringList();
