@@ -12,6 +12,10 @@
 // to /tmp/big.fdb (scripts/make-demo-db /tmp/big.fdb --lines 1000000). --png saves the grid
 // as painted after the sorts, --grouped-png after grouping, to look at; --hold keeps the
 // grouped window on screen that long (for a screenshot under a real display).
+//
+// Over the demo's DOC_LINHAS, the grid engine's work on the result follows (sorts, groupings
+// with totals, filters), each done twice: through DatasetSource's whole-column readers and
+// through the same source read cell by cell, as a source without them is read.
 
 #include "ProcessMemory.h"
 #include "db/Connection.h"
@@ -20,6 +24,10 @@
 #include "grid/Grid.h"
 #include "grid/GridView.h"
 #include "grid/core/ColumnSet.h"
+#include "grid/core/Filter.h"
+#include "grid/core/Grouping.h"
+#include "grid/core/Sorting.h"
+#include "grid/core/Summary.h"
 #include "gridsource/DatasetSource.h"
 
 #include <QApplication>
@@ -30,7 +38,13 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -188,6 +202,157 @@ qint64 writeCsv(const grid::DataSource &source)
     return file.size();
 }
 
+// The same rows with only the cell readers: the engine then reads every column cell by cell.
+class CellReads : public grid::DataSource
+{
+public:
+    explicit CellReads(std::shared_ptr<grid::DataSource> rows)
+        : m_rows(std::move(rows))
+    { }
+
+    int rowCount() const override { return m_rows->rowCount(); }
+    int columnCount() const override { return m_rows->columnCount(); }
+    grid::SourceColumn column(int col) const override { return m_rows->column(col); }
+    bool isNull(int row, int col) const override { return m_rows->isNull(row, col); }
+    qint64 int64(int row, int col) const override { return m_rows->int64(row, col); }
+    double real(int row, int col) const override { return m_rows->real(row, col); }
+    QString text(int row, int col) const override { return m_rows->text(row, col); }
+    QDate date(int row, int col) const override { return m_rows->date(row, col); }
+    QTime time(int row, int col) const override { return m_rows->time(row, col); }
+    QString displayText(int row, int col) const override { return m_rows->displayText(row, col); }
+
+private:
+    std::shared_ptr<grid::DataSource> m_rows;
+};
+
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The best of three runs, in milliseconds of this thread's processor time, so that the other
+// work of a busy machine does not count.
+template<typename Work> double best(Work work)
+{
+    double fastest = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        const double start = threadMilliseconds();
+        work();
+        fastest = std::min(fastest, threadMilliseconds() - start);
+    }
+    return fastest;
+}
+
+// Each operation on the view's source with its whole-column readers, then on the same rows
+// read cell by cell; the results must agree.
+void benchEngine(grid::Grid &window, const db::Dataset &dataset)
+{
+    grid::GridView &view = *window.tableView();
+    const auto field = [&](const char *name) {
+        return dataset.fieldIndex(QLatin1StringView(name));
+    };
+    const int artigo = field("ARTIGO"), descricao = field("DESCRICAO"), armazem = field("ARMAZEM");
+    const int quantidade = field("QUANTIDADE"), total = field("TOTAL"), data = field("DATA");
+    if (std::min({artigo, descricao, armazem, quantidade, total, data}) < 0) {
+        std::printf("(engine figures need the fields of DOC_LINHAS)\n");
+        return;
+    }
+    const std::shared_ptr<grid::DataSource> columns = view.dataSource();
+    const auto cells = std::make_shared<CellReads>(columns);
+    std::vector<int> all(size_t(columns->rowCount()));
+    std::iota(all.begin(), all.end(), 0);
+    grid::Summaries sums;
+    sums.items = {{total, grid::SummaryKind::Sum},
+                  {quantidade, grid::SummaryKind::Sum},
+                  {total, grid::SummaryKind::Count}};
+    grid::Summaries otherSums;
+    otherSums.items = {
+        {total, grid::SummaryKind::Sum}, {total, grid::SummaryKind::Average}, {data, grid::SummaryKind::Max}};
+    grid::Filter dateRange;
+    dateRange.root.conditions
+        = {{data, grid::FilterOperator::Between, QDate(2023, 1, 1), QDate(2023, 12, 31)},
+           {total, grid::FilterOperator::Greater, u"100,00"_s, {}}};
+    grid::Filter contains;
+    contains.root.conditions = {{descricao, grid::FilterOperator::Contains, u"a"_s, {}}};
+
+    // Each operation leaves what it made for the results to be compared.
+    struct Outcome
+    {
+        std::vector<int> rows = {};
+        size_t groups = 0;
+        std::vector<grid::SummaryValue> totals = {};
+        bool operator==(const Outcome &o) const
+        {
+            return rows == o.rows && groups == o.groups
+                && std::ranges::equal(totals, o.totals, [](const auto &a, const auto &b) {
+                       return a.isNull == b.isNull && a.integer == b.integer && a.real == b.real;
+                   });
+        }
+    };
+    const auto grouped = [&](const grid::DataSource &source, const std::vector<grid::SortKey> &groupBy) {
+        grid::GroupTree tree;
+        tree.build(source, groupBy, all, sums);
+        return Outcome {
+            .rows = tree.rows(), .groups = tree.groups().size(), .totals = sums.compute(source, tree.rows())};
+    };
+    grid::GroupTree twoLevels;
+    twoLevels.build(*columns, {{armazem, Qt::AscendingOrder}, {descricao, Qt::AscendingOrder}}, all, sums);
+    const std::pair<const char *, std::function<Outcome(const grid::DataSource &)>> operations[] = {
+        {"sort by DESCRICAO (view, painted)",
+         [&](const grid::DataSource &) {
+             sortBy(window, descricao);
+             return Outcome {};
+         }},
+        {"sort by DESCRICAO, DATA",
+         [&](const grid::DataSource &source) {
+             return Outcome {.rows = grid::sortedRows(
+                                 source, {{descricao, Qt::AscendingOrder}, {data, Qt::DescendingOrder}})};
+         }},
+        {"group by ARTIGO, footer and group sums",
+         [&](const grid::DataSource &source) {
+             return grouped(source, {{artigo, Qt::AscendingOrder}});
+         }},
+        {"group by ARMAZEM, DESCRICAO, sums",
+         [&](const grid::DataSource &source) {
+             return grouped(source, {{armazem, Qt::AscendingOrder}, {descricao, Qt::AscendingOrder}});
+         }},
+        {"filter: DATA in 2023 and TOTAL > 100,00",
+         [&](const grid::DataSource &source) {
+             return Outcome {.rows = grid::filteredRows(source, dateRange, all)};
+         }},
+        {"filter: DESCRICAO contains \"a\"",
+         [&](const grid::DataSource &source) {
+             return Outcome {.rows = grid::filteredRows(source, contains, all)};
+         }},
+        {"clear the filter",
+         [&](const grid::DataSource &source) {
+             return Outcome {.rows = grid::filteredRows(source, grid::Filter {}, all)};
+         }},
+        {"footer totals, all rows",
+         [&](const grid::DataSource &source) {
+             return Outcome {.totals = sums.compute(source, all)};
+         }},
+        {"recompute totals, 3 items, 2 levels",
+         [&](const grid::DataSource &source) {
+             twoLevels.recomputeSummaries(source, otherSums);
+             return Outcome {.totals = twoLevels.totals()};
+         }},
+    };
+    std::printf("\n%-42s %12s %12s %8s\n", "engine on the result", "columns", "cell reads", "faster");
+    for (const auto &[what, operation] : operations) {
+        Outcome withColumns, withCells;
+        view.setDataSource(columns);
+        const double fast = best([&] { withColumns = operation(*columns); });
+        view.setDataSource(cells);
+        const double slow = best([&] { withCells = operation(*cells); });
+        std::printf("%-42s %9.1f ms %9.1f ms %7.1fx  %s\n", what, fast, slow, slow / fast,
+                    withColumns == withCells ? "same result" : "RESULTS DIFFER");
+    }
+    view.setDataSource(columns);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -294,5 +459,6 @@ int main(int argc, char **argv)
                 (peakKiB - baseKiB) / 1024.0);
     std::printf("peak RSS grouped     %.1f MiB\n", groupedKiB / 1024.0);
     std::printf("CSV of the rows      %.1f MiB\n", csvBytes / 1048576.0);
+    benchEngine(window, dataset);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 class QIODevice;
 
@@ -17,6 +19,9 @@ namespace db {
 
 class Connection;
 class Transaction;
+
+// A moment of a TIMESTAMP read as one number counts milliseconds from julian day 0.
+inline constexpr qint64 MillisecondsPerDay = 86400000;
 
 // Firebird SQL type codes (the XSQLVAR sqltype without the nullable bit).
 enum SqlType : short {
@@ -200,6 +205,25 @@ public:
     QByteArrayView textBytesAt(int row, int field) const; // valid while the rows stay unchanged
     QDate dateAt(int row, int field) const; // Date, Timestamp
     QTime timeAt(int row, int field) const; // Time, Timestamp
+    // The same for many rows of one field at once, in the order given: views that sort, group
+    // or total whole columns read them without a call and the checks per value. Each fills
+    // `values` with one entry per row, as the reader above it gives it, and `nulls` with 1 where
+    // isNullAt() is true.
+    void nullsAt(int field, std::span<const int> rows, std::vector<quint8> &nulls) const;
+    void int64sAt(int field, std::span<const int> rows, std::vector<qint64> &values,
+                  std::vector<quint8> &nulls) const;
+    void doublesAt(int field, std::span<const int> rows, std::vector<double> &values,
+                   std::vector<quint8> &nulls) const;
+    // Valid while the rows stay unchanged.
+    void textBytesAt(int field, std::span<const int> rows, std::vector<QByteArrayView> &values,
+                     std::vector<quint8> &nulls) const;
+    // Date: the julian day of dateAt(). Other kinds read as NULL.
+    void julianDaysAt(int field, std::span<const int> rows, std::vector<qint64> &values,
+                      std::vector<quint8> &nulls) const;
+    // Time: milliseconds since midnight; Timestamp: the moment as one ordered number, julian day
+    // * MillisecondsPerDay + milliseconds since midnight. Other kinds read as NULL.
+    void millisecondsAt(int field, std::span<const int> rows, std::vector<qint64> &values,
+                        std::vector<quint8> &nulls) const;
     // Blobs are read from the server only here, when a view asks for one.
     QByteArray blobAt(int row, int field) const; // TextBlob, BinaryBlob; raw bytes
     void setBlobFromStream(const QString &field, QIODevice &source); // current row, in edit/insert

@@ -37,6 +37,11 @@ public:
     void remove(int at);
 
     bool isNull(int row, int column) const;
+    // Start bringing a row into the processor's cache. Reading a column in sorted or grouped
+    // order visits rows far apart in memory; asked for a little ahead, they arrive together
+    // instead of one wait after another. The row's entry in the row table is needed first.
+    void prefetchEntry(int row) const { __builtin_prefetch(&m_rows[row]); }
+    void prefetch(int row) const { __builtin_prefetch(m_rows[row]); }
     qint64 int64At(int row, int column) const; // integers, scaled integers unscaled, booleans
     double doubleAt(int row, int column) const; // numbers, scaled ones divided
     QByteArrayView bytesAt(int row, int column) const; // texts and blobs held in the row

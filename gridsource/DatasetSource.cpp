@@ -3,6 +3,9 @@
 #include "base/Cp1252.h"
 #include "db/Dataset.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
 constexpr qsizetype BlobCacheCharacters = 4 * 1024 * 1024;
@@ -131,4 +134,58 @@ QDate DatasetSource::date(int row, int col) const
 QTime DatasetSource::time(int row, int col) const
 {
     return m_dataset ? m_dataset->timeAt(row, col) : QTime();
+}
+
+void DatasetSource::readNulls(int col, std::span<const int> rows, std::vector<quint8> &nulls) const
+{
+    if (m_dataset)
+        m_dataset->nullsAt(col, rows, nulls);
+    else
+        nulls.assign(rows.size(), 1);
+}
+
+void DatasetSource::readColumn(int col, std::span<const int> rows, grid::ColumnValues &values) const
+{
+    const grid::ColumnType type = column(col).type;
+    if (!m_dataset || col < 0 || col >= columnCount() || type == grid::ColumnType::TextBlob)
+        return DataSource::readColumn(col, rows, values);
+    values.integers.clear();
+    values.reals.clear();
+    values.textIds.clear();
+    values.texts.clear();
+    switch (type) {
+    case grid::ColumnType::BinaryBlob:
+        return readNulls(col, rows, values.nulls);
+    case grid::ColumnType::Text:
+        return readTexts(col, rows, values);
+    case grid::ColumnType::Float:
+        return m_dataset->doublesAt(col, rows, values.reals, values.nulls);
+    case grid::ColumnType::Date:
+        return m_dataset->julianDaysAt(col, rows, values.integers, values.nulls);
+    case grid::ColumnType::Time:
+    case grid::ColumnType::Timestamp:
+        return m_dataset->millisecondsAt(col, rows, values.integers, values.nulls);
+    default:
+        return m_dataset->int64sAt(col, rows, values.integers, values.nulls);
+    }
+}
+
+void DatasetSource::readTexts(int col, std::span<const int> rows, grid::ColumnValues &values) const
+{
+    std::vector<QByteArrayView> bytes;
+    m_dataset->textBytesAt(col, rows, bytes, values.nulls);
+    values.textIds.assign(rows.size(), -1);
+    // Windows-1252 decodes every byte to a character of its own, so distinct bytes are distinct
+    // texts and the dictionary comes out as reading cell by cell builds it. (QHash is several
+    // times slower here on short codes such as "CON004", whose hashes crowd together.)
+    std::unordered_map<std::string_view, int> distinct;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (values.nulls[i])
+            continue;
+        const auto [it, added] = distinct.try_emplace(
+            std::string_view(bytes[i].data(), size_t(bytes[i].size())), int(values.texts.size()));
+        if (added)
+            values.texts.push_back(cp1252::decode(bytes[i]));
+        values.textIds[i] = it->second;
+    }
 }

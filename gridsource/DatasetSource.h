@@ -35,8 +35,15 @@ public:
     QDate date(int row, int col) const override;
     QTime time(int row, int col) const override;
 
+    // Whole columns straight from the stored rows: texts are told apart by their stored bytes
+    // and each distinct one decoded once, instead of a decoded copy per cell. Text blobs are
+    // read as cells, through the blob cache.
+    void readColumn(int col, std::span<const int> rows, grid::ColumnValues &values) const override;
+    void readNulls(int col, std::span<const int> rows, std::vector<quint8> &nulls) const override;
+
 private:
     void describe();
+    void readTexts(int col, std::span<const int> rows, grid::ColumnValues &values) const;
 
     QPointer<db::Dataset> m_dataset;
     std::unique_ptr<QObject> m_context; // ends the connections to the dataset with the source

@@ -8,12 +8,16 @@
 #include "grid/core/Sorting.h"
 
 #include "db/DbFixture.h"
+#include "support/DemoDatabase.h"
 
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -34,10 +38,14 @@ private Q_SLOTS:
     void sortsStoredValues_data();
     void sortsStoredValues();
     void followsReopenedDataset();
+    void readsColumnsAsCells_data();
+    void readsColumnsAsCells();
+    void readsClosedDatasetAsNulls();
 
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    QString m_demoPath;
     std::unique_ptr<db::Connection> m_connection;
     std::unique_ptr<db::Transaction> m_transaction;
     std::unique_ptr<db::Dataset> m_dataset;
@@ -52,6 +60,8 @@ void tst_DatasetSource::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_path = m_dir.filePath(u"source.fdb"_s);
+    m_demoPath = testsupport::createDemoDatabase(m_dir.filePath(u"demo"_s), {.lines = 400});
+    QVERIFY(!m_demoPath.isEmpty());
     QVERIFY(dbtest::createDatabase(m_path, uR"(
 create table TIPOS (
   ID integer not null primary key,
@@ -239,6 +249,150 @@ void tst_DatasetSource::followsReopenedDataset()
     QCOMPARE(m_view->model()->rowCount(), 4);
     QCOMPARE(m_view->model()->columnCount(), 3);
     QCOMPARE(column(1), (QStringList {u"29-02-2024"_s, QString(), QString(), QString()}));
+}
+
+namespace {
+
+// Where two readings of a column part, or an empty text when they agree.
+template<typename T>
+QString difference(const char *what, const std::vector<T> &bulk, const std::vector<T> &cells)
+{
+    if (bulk.size() != cells.size())
+        return u"%1: %2 values, read by cells %3"_s.arg(QLatin1StringView(what))
+            .arg(bulk.size())
+            .arg(cells.size());
+    const auto [at, _] = std::mismatch(bulk.begin(), bulk.end(), cells.begin());
+    return at == bulk.end() ? QString()
+                            : u"%1 differ at %2"_s.arg(QLatin1StringView(what)).arg(at - bulk.begin());
+}
+
+QString difference(const grid::ColumnValues &bulk, const grid::ColumnValues &cells)
+{
+    for (const QString &found :
+         {difference("nulls", bulk.nulls, cells.nulls), difference("integers", bulk.integers, cells.integers),
+          difference("reals", bulk.reals, cells.reals), difference("text ids", bulk.textIds, cells.textIds),
+          difference("texts", bulk.texts, cells.texts)}) {
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+// Every row in order; a shuffled half with some rows twice; rows beyond the result.
+std::vector<std::vector<int>> rowLists(int count)
+{
+    std::vector<int> all(static_cast<size_t>(count));
+    std::iota(all.begin(), all.end(), 0);
+    std::vector<int> shuffled = all;
+    std::mt19937 random(7);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    shuffled.resize(shuffled.size() / 2);
+    shuffled.insert(shuffled.end(), shuffled.begin(), shuffled.begin() + 20);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    return {all, shuffled, {count - 1, count, count + 10, -1, 0}};
+}
+
+} // namespace
+
+void tst_DatasetSource::readsColumnsAsCells_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("filtered"); // only the lines of one warehouse shown
+    QTest::addColumn<bool>("nulls"); // some cells NULL
+    QTest::addColumn<QStringList>("texts"); // texts that must be among the column's texts
+
+    // One line in three NULL where the value allows it, so NULLs sit between repeated values.
+    const QString odd = u"case when mod(ID, 3) = 0 then null else %1 end"_s;
+    QTest::newRow("smallint") << u"LINHA"_s << false << false << QStringList();
+    QTest::newRow("integer") << u"FIRMA"_s << false << false << QStringList();
+    QTest::newRow("bigint") << u"DOC_ID * 1000000000"_s << false << false << QStringList();
+    QTest::newRow("numeric(15,2) with NULLs") << odd.arg(u"TOTAL"_s) << false << true << QStringList();
+    QTest::newRow("numeric(15,4), filtered") << u"PRECO_UNITARIO"_s << true << false << QStringList();
+    QTest::newRow("float") << u"cast(QUANTIDADE as float)"_s << false << false << QStringList();
+    QTest::newRow("double with NULLs")
+        << odd.arg(u"cast(TOTAL as double precision)"_s) << false << true << QStringList();
+    QTest::newRow("date with NULLs") << odd.arg(u"DATA"_s) << false << true << QStringList();
+    QTest::newRow("time") << u"cast('08:00:00.1230' as time) + mod(ID, 500) * 61"_s << false << false
+                          << QStringList();
+    QTest::newRow("timestamp with NULLs, filtered")
+        << odd.arg(u"cast(DATA as timestamp) + mod(ID, 48) / 48.000000"_s) << true << true << QStringList();
+    QTest::newRow("boolean with NULLs") << odd.arg(u"LINHA > 1"_s) << false << true << QStringList();
+    QTest::newRow("repeated texts") << u"DESCRICAO"_s << false << false << QStringList();
+    QTest::newRow("repeated texts, filtered") << odd.arg(u"ARTIGO"_s) << true << true << QStringList();
+    QTest::newRow("char keeps its padding")
+        << u"cast(UNIDADE as char(6))"_s << false << false << QStringList {u"UN    "_s};
+    QTest::newRow("empty texts beside NULLs")
+        << u"case mod(ID, 3) when 0 then null when 1 then cast('' as varchar(5)) else 'Três' end"_s << false
+        << true << QStringList {u""_s, u"Três"_s};
+    QTest::newRow("Windows-1252 bytes above 0x7F")
+        << u"case mod(ID, 4) when 0 then '€ 1' when 1 then 'ç…' when 2 then 'Œ' else 'c' end"_s << false
+        << false << QStringList {u"€ 1"_s, u"ç… "_s, u"Œ  "_s}; // CHAR(3), as the longest text
+    QTest::newRow("text blob with NULLs")
+        << odd.arg(u"cast(DESCRICAO as blob sub_type text)"_s) << false << true << QStringList();
+    QTest::newRow("binary blob") << u"cast(ARTIGO as blob sub_type binary)"_s << false << false
+                                 << QStringList();
+    QTest::newRow("every cell NULL") << u"cast(null as varchar(10))"_s << false << true << QStringList();
+}
+
+// The reading of whole columns gives exactly what the grid's cell by cell reading gives.
+void tst_DatasetSource::readsColumnsAsCells()
+{
+    QFETCH(QString, expression);
+    QFETCH(bool, filtered);
+    QFETCH(bool, nulls);
+    QFETCH(QStringList, texts);
+
+    db::Connection connection;
+    connection.setDatabaseName(m_demoPath);
+    connection.setUserName(u"SYSDBA"_s);
+    db::Transaction transaction(&connection);
+    connection.setDefaultTransaction(&transaction);
+    connection.open();
+    db::Dataset dataset(&connection, &transaction);
+    dataset.setSelectSql(u"select ARMAZEM, %1 as VALOR from DOC_LINHAS order by ID"_s.arg(expression));
+    dataset.open();
+    if (filtered) {
+        dataset.setFilter(u"ARMAZEM = 2"_s);
+        dataset.setFiltered(true);
+    }
+    const DatasetSource source(&dataset);
+    QVERIFY(source.rowCount() > 50);
+    const grid::DataSource &cells = source;
+
+    for (const std::vector<int> &rows : rowLists(source.rowCount())) {
+        grid::ColumnValues bulk, byCell;
+        source.readColumn(1, rows, bulk);
+        cells.DataSource::readColumn(1, rows, byCell);
+        QVERIFY2(difference(bulk, byCell).isEmpty(), qPrintable(difference(bulk, byCell)));
+        std::vector<quint8> bulkNulls, cellNulls;
+        source.readNulls(1, rows, bulkNulls);
+        cells.DataSource::readNulls(1, rows, cellNulls);
+        QVERIFY(bulkNulls == cellNulls);
+    }
+
+    // The case holds what its name says.
+    grid::ColumnValues values;
+    const std::vector<int> all = rowLists(source.rowCount()).front();
+    source.readColumn(1, all, values);
+    QCOMPARE(std::count(values.nulls.begin(), values.nulls.end(), 1) > 0, nulls);
+    for (const QString &text : texts)
+        QVERIFY2(std::ranges::find(values.texts, text) != values.texts.end(), qPrintable(text));
+    if (!values.texts.empty())
+        QVERIFY(values.texts.size() < all.size()); // repeated texts share their entry
+}
+
+void tst_DatasetSource::readsClosedDatasetAsNulls()
+{
+    m_dataset->setSelectSql(u"select * from TIPOS order by ID"_s);
+    m_dataset->open();
+    const DatasetSource source(m_dataset.get());
+    m_dataset->close();
+    const std::vector<int> rows {0, 1, 2};
+    for (int col : {0, m_dataset->fieldIndex(u"NOME"_s), 99}) {
+        grid::ColumnValues values;
+        source.readColumn(col, rows, values);
+        QCOMPARE(values.nulls, (std::vector<quint8> {1, 1, 1}));
+    }
 }
 
 QTEST_MAIN(tst_DatasetSource)
