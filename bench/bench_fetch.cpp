@@ -21,11 +21,11 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/FbApi.h"
+#include "db/QueryRunner.h"
 #include "db/Transaction.h"
 #include "grid/GridView.h"
 #include "ui/Abort.h"
 #include "ui/ProgressDialog.h"
-#include "workspace/QueryRunner.h"
 #include "workspace/unMain.h"
 
 #include <QApplication>
@@ -203,7 +203,7 @@ Result workerLoop(const Options &options)
     result.baseKiB = statusKiB("VmHWM:");
     QElapsedTimer timer;
     timer.start();
-    openInBackground(nullptr, dataset);
+    db::openInBackground(nullptr, dataset);
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.rows = dataset.recordCount();
     result.peakKiB = statusKiB("VmHWM:");

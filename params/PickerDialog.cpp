@@ -1,6 +1,7 @@
 #include "params/PickerDialog.h"
 
 #include "db/MainDatabase.h"
+#include "db/QueryRunner.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "gridsource/DatasetSource.h"
@@ -136,6 +137,18 @@ bool PickerDialog::eventFilter(QObject *watched, QEvent *event)
     if (watched == gridView->viewport() && event->type() == QEvent::Resize)
         fitColumns();
     return QDialog::eventFilter(watched, event);
+}
+
+bool PickerDialog::openList()
+{
+    try {
+        db::openInBackground(QApplication::activeWindow(), m_dataset);
+    } catch (const db::DatabaseError &error) {
+        if (error.kind() != db::ErrorKind::Cancelled)
+            throw;
+        return false;
+    }
+    return !m_dataset.isIncomplete();
 }
 
 int PickerDialog::showList(const QString &keyField, const QVariant &current)

@@ -61,6 +61,9 @@ public:
     void acCancelarExecute();
 
 protected:
+    // Opens the list away from the interface thread, behind the progress window. False when the
+    // user cancelled it: the list is then never shown, since a part of it would pass for all.
+    bool openList();
     // On the first row whose `keyField` equals `current` (else on the first row), shows the
     // open list modally; on the chosen answer the dataset's current row is the grid's.
     int showList(const QString &keyField, const QVariant &current);

@@ -36,7 +36,8 @@ qint32 TfrmCustomersDlg::ChooseEntity(bool customers, bool suppliers, qint32 cur
         qCustomers.setFilter(u"FORN='T'"_s);
     }
     const auto done = qScopeGuard([this] { closeList(); });
-    qCustomers.open();
+    if (!openList())
+        return -1;
     qCustomers.setFiltered(!qCustomers.filter().isEmpty());
     if (showList(u"CODE"_s, currentCode) != 1)
         return -1;

@@ -25,7 +25,8 @@ TfrmProductsDlg::TfrmProductsDlg(db::MainDatabase &database, QWidget *parent)
 QString TfrmProductsDlg::ChooseProduct(const QString &currentCode)
 {
     const auto done = qScopeGuard([this] { closeList(); });
-    qProducts.open();
+    if (!openList())
+        return QString();
     if (showList(u"CODE"_s, currentCode) != 1)
         return QString();
     return qProducts.asText(u"CODE"_s);

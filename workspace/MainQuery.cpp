@@ -2,10 +2,10 @@
 
 #include "workspace/unMain.h"
 
+#include "db/QueryRunner.h"
 #include "params/unParams.h"
 #include "ui/Abort.h"
 #include "ui/MessageBox.h"
-#include "workspace/QueryRunner.h"
 #include "workspace/SqlEditor.h"
 
 #include <QPlainTextEdit>
@@ -47,9 +47,9 @@ void TfrmMain::acExecutarExecute()
         dbQuery.clearSql();
         dbQuery.clearFields();
         dbQuery.setSelectSql(mmSQL->text());
-        prepareInBackground(this, dbQuery);
+        db::prepareInBackground(this, dbQuery);
         if (dbQuery.paramCount() == 0 || executeParams() == ModalOk)
-            openInBackground(this, dbQuery);
+            db::openInBackground(this, dbQuery);
         pgsMain->setTabText(pgsMain->indexOf(tabResults), Resultados + incompleteMark(dbQuery));
         acContarRegistos->setText(ContarRegistos + incompleteMark(dbQuery));
         rebuildResultColumns();

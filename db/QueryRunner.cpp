@@ -1,4 +1,4 @@
-#include "workspace/QueryRunner.h"
+#include "db/QueryRunner.h"
 
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -8,22 +8,24 @@
 
 using namespace Qt::StringLiterals;
 
+namespace db {
+
 namespace {
 
 const QString Caption = u"A executar a consulta..."_s;
 
-void runOnConnection(QWidget *parent, db::Dataset &dataset, const std::function<void(ui::Progress &)> &work)
+void runOnConnection(QWidget *parent, Dataset &dataset, const std::function<void(ui::Progress &)> &work)
 {
-    db::Connection *connection = dataset.connection();
+    Connection *connection = dataset.connection();
     try {
         ui::runWithProgress(
             parent, Caption,
             [&](ui::Progress &progress) {
-                const db::Connection::HeldErrors held;
+                const Connection::HeldErrors held;
                 work(progress);
             },
             [connection] { return connection && connection->cancelOperation(); });
-    } catch (const db::DatabaseError &error) {
+    } catch (const DatabaseError &error) {
         if (!connection)
             throw;
         connection->raise(error);
@@ -32,20 +34,22 @@ void runOnConnection(QWidget *parent, db::Dataset &dataset, const std::function<
 
 } // namespace
 
-void prepareInBackground(QWidget *parent, db::Dataset &dataset)
+void prepareInBackground(QWidget *parent, Dataset &dataset)
 {
     runOnConnection(parent, dataset, [&](ui::Progress &progress) {
         dataset.prepare();
         // Nothing has run yet: a cancel asked for while preparing stops the query here.
         if (progress.isCancelled())
-            throw db::DatabaseError::cancelled(u"isc_dsql_prepare"_s);
+            throw DatabaseError::cancelled(u"isc_dsql_prepare"_s);
     });
 }
 
-void openInBackground(QWidget *parent, db::Dataset &dataset)
+void openInBackground(QWidget *parent, Dataset &dataset)
 {
     runOnConnection(parent, dataset, [&](ui::Progress &progress) {
         dataset.fetchRows([&](int rows) { progress.setCount(rows); }, &progress.cancelledFlag());
     });
     dataset.open();
 }
+
+} // namespace db
