@@ -73,8 +73,10 @@ GridView::~GridView() = default;
 int GridView::initialWidth(const DataSource &source, const Column &column) const
 {
     const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_header) + 8;
-    int width = m_header->fontMetrics().horizontalAdvance(column.caption) + margin
-        + m_header->fontMetrics().height();
+    // Room for the sort mark and, on a filterable column, the filter button.
+    const int decorations
+        = m_header->fontMetrics().height() * (column.type == ColumnType::BinaryBlob ? 1 : 2);
+    int width = m_header->fontMetrics().horizontalAdvance(column.caption) + margin + decorations;
     const QFontMetrics cells = fontMetrics();
     for (int row = 0; row < std::min(source.rowCount(), SampledRows) && width < MaximumInitialWidth; ++row)
         width = std::max(width, cells.horizontalAdvance(source.displayText(row, column.field)) + margin);
