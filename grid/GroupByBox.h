@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/GridHeader.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -10,10 +12,6 @@ class QMenu;
 namespace grid {
 
 class GridView;
-
-// The MIME type of a column dragged between a view's header, group-by box and field
-// chooser; the payload is the column index in decimal ASCII.
-inline constexpr char ColumnMimeType[] = "application/x-vlq2-grid-column";
 
 // The strip above a view that holds its grouping columns, left to right by level, each a
 // button stepping down from its outer one. A header dropped on it groups by that column at
