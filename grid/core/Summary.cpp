@@ -51,11 +51,7 @@ SummaryPass::SummaryPass(const DataSource &source, const Summaries &summaries, s
         const bool valuesNeeded = std::any_of(m_items.begin(), m_items.end(), [&](const Item &item) {
             return item.cells == int(&cells - m_cells.data()) && item.kind != SummaryKind::Count;
         });
-        if (!valuesNeeded) {
-            source.readNulls(cells.field, rows, cells.values.nulls);
-            continue;
-        }
-        source.readColumn(cells.field, rows, cells.values);
+        readCells(source, cells.field, rows, cells.values, !valuesNeeded);
         if (!cells.values.texts.empty())
             cells.textRanks = collationRanks(cells.values.texts);
     }
@@ -125,14 +121,6 @@ void SummaryPass::scan(size_t first, size_t last, PartialSummary *out) const
 {
     std::fill(out, out + m_items.size(), PartialSummary {});
     accumulate(first, last, [out](size_t, size_t item) -> PartialSummary & { return out[item]; });
-}
-
-void SummaryPass::scanGroups(std::span<const int> groupOf, PartialSummary *parts) const
-{
-    const size_t items = m_items.size();
-    accumulate(0, groupOf.size(), [&](size_t position, size_t item) -> PartialSummary & {
-        return parts[size_t(groupOf[position]) * items + item];
-    });
 }
 
 void SummaryPass::merge(PartialSummary *into, const PartialSummary *later) const
