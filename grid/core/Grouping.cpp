@@ -82,18 +82,56 @@ QString GroupTree::build(const DataSource &source, const std::vector<SortKey> &g
     return {};
 }
 
+namespace {
+
+// The rows of the innermost groups in source order, each with its group, so that the cells
+// are read from the source front to back rather than in group order; empty when a row is
+// given twice, which only a scan of each group's own range totals right.
+std::pair<std::vector<int>, std::vector<int>> rowsBySource(const std::vector<GroupNode> &groups,
+                                                           const std::vector<int> &rows)
+{
+    const int end = rows.empty() ? 0 : *std::max_element(rows.begin(), rows.end()) + 1;
+    std::vector<int> groupOfRow(size_t(end), -1);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].childCount > 0)
+            continue;
+        for (int position = groups[g].first; position < groups[g].last; ++position) {
+            int &group = groupOfRow[size_t(rows[size_t(position)])];
+            if (group >= 0)
+                return {};
+            group = int(g);
+        }
+    }
+    std::pair<std::vector<int>, std::vector<int>> result;
+    result.first.reserve(rows.size());
+    result.second.reserve(rows.size());
+    for (int row = 0; row < end; ++row) {
+        if (groupOfRow[size_t(row)] >= 0) {
+            result.first.push_back(row);
+            result.second.push_back(groupOfRow[size_t(row)]);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
 void GroupTree::recomputeSummaries(const DataSource &source, const Summaries &summaries)
 {
     m_itemCount = summaries.items.size();
     std::vector<PartialSummary> parts(m_groups.size() * m_itemCount);
     std::vector<PartialSummary> total(m_itemCount);
-    const SummaryPass pass(source, summaries, m_rows);
+    const auto [bySource, groupOf] = rowsBySource(m_groups, m_rows);
+    const bool grouped = !m_groups.empty() && !bySource.empty();
+    const SummaryPass pass(source, summaries, grouped ? bySource : m_rows);
     // The innermost groups are totalled from their rows, every other group from its
     // children, which come after it: from the last group back, each is ready when needed.
+    if (grouped)
+        pass.scanGroups(groupOf, parts.data());
     for (size_t g = m_groups.size(); g-- > 0;) {
         const GroupNode &node = m_groups[g];
         PartialSummary *part = parts.data() + g * m_itemCount;
-        if (node.childCount == 0)
+        if (node.childCount == 0 && !grouped)
             pass.scan(size_t(node.first), size_t(node.last), part);
         for (int child = node.firstChild; child < node.firstChild + node.childCount; ++child)
             pass.merge(part, parts.data() + size_t(child) * m_itemCount);

@@ -123,6 +123,14 @@ void SummaryPass::scan(size_t first, size_t last, PartialSummary *out) const
     accumulate(first, last, [out](size_t, size_t item) -> PartialSummary & { return out[item]; });
 }
 
+void SummaryPass::scanGroups(std::span<const int> groupOf, PartialSummary *parts) const
+{
+    const size_t items = m_items.size();
+    accumulate(0, groupOf.size(), [&](size_t position, size_t item) -> PartialSummary & {
+        return parts[size_t(groupOf[position]) * items + item];
+    });
+}
+
 void SummaryPass::merge(PartialSummary *into, const PartialSummary *later) const
 {
     for (size_t i = 0; i < m_items.size(); ++i) {

@@ -28,6 +28,9 @@ public:
     size_t itemCount() const { return m_items.size(); }
     // The totals of the rows at positions [first, last) of the rows given, one per item.
     void scan(size_t first, size_t last, PartialSummary *out) const;
+    // Adds each row given, at position p, to the totals of its group, starting at
+    // parts + groupOf[p] * itemCount(); the rows are read in the order given.
+    void scanGroups(std::span<const int> groupOf, PartialSummary *parts) const;
     // Adds the totals of rows that follow those `into` was made of.
     void merge(PartialSummary *into, const PartialSummary *later) const;
     void finish(const PartialSummary *parts, SummaryValue *out) const;
