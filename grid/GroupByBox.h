@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/GridHeader.h"
+#include "grid/GridHeader.h" // ColumnMimeType
 
 #include <QPointer>
 #include <QWidget>
