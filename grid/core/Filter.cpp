@@ -1,6 +1,7 @@
 #include "grid/core/Filter.h"
 
 #include "grid/core/CellFormat.h"
+#include "grid/core/OrderedKey.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -342,10 +343,7 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
     ColumnValues values;
     if (condition.op == FilterOperator::Blank || condition.op == FilterOperator::NotBlank) {
         const bool wantBlank = condition.op == FilterOperator::Blank;
-        if (textColumn)
-            source.readColumn(col, rows, values);
-        else
-            source.readNulls(col, rows, values.nulls);
+        readCells(source, col, rows, values, !textColumn);
         for (size_t i = 0; i < rows.size(); ++i) {
             const bool blank
                 = values.nulls[i] || (textColumn && values.texts[size_t(values.textIds[i])].isEmpty());
@@ -354,7 +352,7 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
         return pass;
     }
     if (textColumn) {
-        source.readColumn(col, rows, values);
+        readCells(source, col, rows, values);
         const TextTest test(condition);
         std::vector<char> passes(values.texts.size());
         for (size_t t = 0; t < values.texts.size(); ++t)
@@ -380,7 +378,7 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
         }
         return pass;
     }
-    source.readColumn(col, rows, values);
+    readCells(source, col, rows, values);
     const long double a = numericOperand(condition.value, column).value_or(0);
     const long double b
         = condition.op == FilterOperator::Between ? numericOperand(condition.value2, column).value_or(0) : 0;

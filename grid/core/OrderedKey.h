@@ -25,6 +25,13 @@ struct OrderedKey
 
 OrderedKey orderedKey(const DataSource &source, const SortKey &key, std::span<const int> rows);
 
+// A column's cells for rows given in any order, in that order as DataSource::readColumn gives
+// them (only the NULLs, as readNulls, when `nullsOnly`), but asked of the source in ascending
+// row order: after a sort the order given jumps about a source's rows, which a source keeping
+// them one after the other reads many times slower than front to back.
+void readCells(const DataSource &source, int field, std::span<const int> rows, ColumnValues &values,
+               bool nullsOnly = false);
+
 // Each distinct text's rank in the pt_PT collation, texts the collation finds equal sharing
 // one.
 std::vector<qint64> collationRanks(const std::vector<QString> &texts);

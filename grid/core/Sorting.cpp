@@ -128,27 +128,72 @@ std::vector<qint64> collationRanks(const std::vector<QString> &texts)
     return rank;
 }
 
+namespace {
+
+// Puts the cell read at index k back at the position it was asked for, positionOf[k].
+template<typename T> void scatter(std::vector<T> &cells, const std::vector<int> &positionOf)
+{
+    if (cells.empty())
+        return;
+    std::vector<T> given(cells.size());
+    for (size_t k = 0; k < cells.size(); ++k)
+        given[size_t(positionOf[k])] = std::move(cells[k]);
+    cells = std::move(given);
+}
+
+} // namespace
+
+void readCells(const DataSource &source, int field, std::span<const int> rows, ColumnValues &values,
+               bool nullsOnly)
+{
+    const auto read = [&](std::span<const int> ascending) {
+        if (nullsOnly)
+            source.readNulls(field, ascending, values.nulls);
+        else
+            source.readColumn(field, ascending, values);
+    };
+    if (std::is_sorted(rows.begin(), rows.end())) {
+        read(rows);
+        return;
+    }
+    // A counting sort by row number, stable, so that a row given twice is read twice.
+    const int end = *std::max_element(rows.begin(), rows.end()) + 1;
+    std::vector<int> next(size_t(end) + 1, 0);
+    for (int row : rows)
+        ++next[size_t(row) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    std::vector<int> ascending(rows.size());
+    std::vector<int> positionOf(rows.size());
+    for (size_t position = 0; position < rows.size(); ++position) {
+        const int k = next[size_t(rows[position])]++;
+        ascending[size_t(k)] = rows[position];
+        positionOf[size_t(k)] = int(position);
+    }
+    next = {};
+    read(ascending);
+    scatter(values.nulls, positionOf);
+    scatter(values.integers, positionOf);
+    scatter(values.reals, positionOf);
+    scatter(values.textIds, positionOf);
+}
+
 OrderedKey orderedKey(const DataSource &source, const SortKey &key, std::span<const int> rows)
 {
     const size_t count = rows.size();
     const ColumnType type = source.column(key.field).type;
     ColumnValues values;
     std::vector<quint64> ordered(count, 0);
-    if (type == ColumnType::BinaryBlob) {
-        source.readNulls(key.field, rows, values.nulls);
-    } else {
-        source.readColumn(key.field, rows, values);
-        if (isTextColumn(type)) {
-            const std::vector<qint64> rank = collationRanks(values.texts);
-            for (size_t i = 0; i < count; ++i)
-                ordered[i] = values.nulls[i] ? 0 : quint64(rank[size_t(values.textIds[i])]);
-        } else if (type == ColumnType::Float) {
-            for (size_t i = 0; i < count; ++i)
-                ordered[i] = orderedBits(values.reals[i]);
-        } else {
-            for (size_t i = 0; i < count; ++i)
-                ordered[i] = quint64(values.integers[i]) ^ SignBit;
-        }
+    readCells(source, key.field, rows, values, type == ColumnType::BinaryBlob);
+    if (isTextColumn(type)) {
+        const std::vector<qint64> rank = collationRanks(values.texts);
+        for (size_t i = 0; i < count; ++i)
+            ordered[i] = values.nulls[i] ? 0 : quint64(rank[size_t(values.textIds[i])]);
+    } else if (type == ColumnType::Float) {
+        for (size_t i = 0; i < count; ++i)
+            ordered[i] = orderedBits(values.reals[i]);
+    } else if (type != ColumnType::BinaryBlob) {
+        for (size_t i = 0; i < count; ++i)
+            ordered[i] = quint64(values.integers[i]) ^ SignBit;
     }
 
     // Codes count from the least value, so that a narrow range takes few bits.

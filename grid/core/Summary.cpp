@@ -51,11 +51,7 @@ SummaryPass::SummaryPass(const DataSource &source, const Summaries &summaries, s
         const bool valuesNeeded = std::any_of(m_items.begin(), m_items.end(), [&](const Item &item) {
             return item.cells == int(&cells - m_cells.data()) && item.kind != SummaryKind::Count;
         });
-        if (!valuesNeeded) {
-            source.readNulls(cells.field, rows, cells.values.nulls);
-            continue;
-        }
-        source.readColumn(cells.field, rows, cells.values);
+        readCells(source, cells.field, rows, cells.values, !valuesNeeded);
         if (!cells.values.texts.empty())
             cells.textRanks = collationRanks(cells.values.texts);
     }
