@@ -5,7 +5,9 @@
 #include "grid/Grid.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
+#include "grid/core/Layout.h"
 #include "gridsource/DatasetSource.h"
+#include "ui/Application.h"
 
 #include <QItemSelectionModel>
 #include <QScopeGuard>
@@ -35,7 +37,13 @@ void TfrmMain::applyStoredLayout()
     LayoutStream.seek(0);
     gridResultsDBTableView1->beginUpdate();
     const auto done = qScopeGuard([this] { gridResultsDBTableView1->endUpdate(); });
-    gridResultsDBTableView1->restoreLayout(LayoutStream);
+    try {
+        gridResultsDBTableView1->restoreLayout(LayoutStream);
+    } catch (const grid::LayoutError &error) {
+        // The result is good without its arrangement: say so, and let the execution finish
+        // with the default columns.
+        ui::Application::showException(error);
+    }
 }
 
 int TfrmMain::resultRecordCount() const

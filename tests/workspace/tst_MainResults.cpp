@@ -178,9 +178,14 @@ private Q_SLOTS:
         main.LayoutStream.setData(QByteArrayLiteral("not a layout at all"));
         main.LayoutStream.open(QIODevice::ReadWrite);
         main.mmSQL->setModified(false);
-        QVERIFY_THROWS_EXCEPTION(grid::LayoutError, execute(main));
-        // The default columns stay.
+        main.QueryName = u"Firmas"_s;
+        ui::MessageScript script;
+        execute(main);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().first().kind, ui::MessageKind::Error);
+        // The default columns stay and the execution ends as usual.
         QCOMPARE(visibleCaptions(main), QStringList {u"FIRMA"_s});
+        QCOMPARE(main.resultLevelCaption(), u"Firmas "_s);
     }
 };
 
