@@ -2,17 +2,13 @@
 
 #include "base/Cp1252.h"
 #include "db/Connection.h"
+#include "db/DatasetPrivate.h"
 #include "db/FbApi.h"
-#include "db/Filter.h"
 #include "db/Guard.h"
-#include "db/RowStore.h"
 #include "db/SqlText.h"
-#include "db/Statement.h"
 #include "db/Transaction.h"
 
-#include <QHash>
 #include <QIODevice>
-#include <QPointer>
 
 #include <stdexcept>
 
@@ -32,114 +28,7 @@ QString nameOf(const char *text, short length)
     return cp1252::decode(QByteArrayView(text, length)).trimmed();
 }
 
-// Calls visit(i, stored row) for each rows[i] in range whose value of the field is not NULL.
-template<typename Private, typename Visit>
-void visitStored(const Private &d, int field, std::span<const int> rows, Visit visit)
-{
-    if (!d.active || field < 0 || field >= int(d.kinds.size()))
-        return;
-    const int count = d.count();
-    const auto inRange = [&](int row) {
-        return row >= 0 && row < count;
-    };
-    constexpr size_t Ahead = 16;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + 2 * Ahead < rows.size() && inRange(rows[i + 2 * Ahead]))
-            d.rows->prefetchEntry(d.storeRow(rows[i + 2 * Ahead]));
-        if (i + Ahead < rows.size() && inRange(rows[i + Ahead]))
-            d.rows->prefetch(d.storeRow(rows[i + Ahead]));
-        if (!inRange(rows[i]))
-            continue;
-        const int stored = d.storeRow(rows[i]);
-        if (!d.rows->isNull(stored, field))
-            visit(i, stored);
-    }
-}
-
-// Values and NULLs in one visit of each row: a row's bytes are far from the next one's, and
-// bringing them in costs more than reading them.
-template<typename T, typename Private, typename Read>
-void gatherAt(const Private &d, int field, std::span<const int> rows, std::vector<T> &values,
-              std::vector<quint8> &nulls, Read read)
-{
-    values.assign(rows.size(), T());
-    nulls.assign(rows.size(), 1);
-    visitStored(d, field, rows, [&](size_t i, int stored) {
-        nulls[i] = 0;
-        values[i] = read(stored);
-    });
-}
-
 } // namespace
-
-struct Dataset::Private
-{
-    enum class State { Browse, Edit, Insert };
-
-    Dataset *q;
-    QPointer<Connection> connection;
-    QPointer<Transaction> transaction;
-    QString selectSql;
-    QString insertSql;
-    QString updateSql;
-    QString deleteSql;
-
-    std::unique_ptr<detail::Statement> statement;
-    QList<ParamInfo> params;
-    QVariantList paramValues;
-    QList<FieldInfo> fields;
-    std::vector<FieldKind> kinds;
-    QHash<QString, int> fieldByName; // upper-cased names
-
-    std::unique_ptr<detail::RowStore> rows;
-    bool active = false;
-    bool incomplete = false;
-    // Rows fetched by fetchRows() and not yet shown by open().
-    std::unique_ptr<detail::RowStore> fetched;
-    bool fetchedIncomplete = false;
-    std::vector<int> visible; // store rows that pass the filter, when filtering
-    QString filterText;
-    std::unique_ptr<detail::FilterExpression> filter;
-    bool filtered = false;
-    int current = -1; // position among the visible rows
-    bool bof = true;
-    bool eof = true;
-
-    QPointer<Dataset> master;
-    int controlsDisabled = 0;
-    State state = State::Browse;
-    QVariantList editValues;
-    QVariantList oldValues;
-
-    bool filtering() const { return filtered && filter; }
-    int count() const
-    {
-        if (!rows)
-            return 0;
-        return filtering() ? int(visible.size()) : rows->rowCount();
-    }
-    int storeRow(int position) const { return filtering() ? visible[position] : position; }
-    int currentStoreRow() const { return current < 0 ? -1 : storeRow(current); }
-    bool storedNull(int field) const; // of the stored current row, edits aside
-
-    // Misuse reported like a database error, through the connection's error handling.
-    [[noreturn]] void fail(const QString &message, const char *call) const;
-    void requireConnection(const char *call) const;
-    void requireRow(const char *call) const;
-    int requireField(const QString &name) const;
-    void describe();
-    void applyMaster();
-    void rebuildView();
-    // Moves the current row; currentChanged follows a move, or any call with `changed` set
-    // (the rows under the position changed).
-    void moveTo(int position, bool atBof, bool atEof, bool changed = false);
-    void parseFilter();
-    QVariant stored(int row, int field) const;
-    QVariant currentValue(int field) const;
-    QVariantList currentValues() const;
-    void runChange(const QString &sql, const QVariantList &values, const QVariantList &old);
-    void placeAfterChange(int storeRow);
-};
 
 void Dataset::Private::fail(const QString &message, const char *call) const
 {
@@ -771,18 +660,9 @@ QByteArray Dataset::blobBytes(const QString &field) const
     }
     if (!d->active || d->current < 0 || d->rows->isNull(d->currentStoreRow(), index))
         return {};
-    const int row = d->currentStoreRow();
     const FieldKind kind = d->kinds[index];
-    if ((kind == FieldKind::TextBlob || kind == FieldKind::BinaryBlob)
-        && !d->rows->holdsBlobBytes(row, index)) {
-        return guarded(d->connection, [&] {
-            return fb::readBlob(static_cast<isc_db_handle *>(d->connection->handle()),
-                                static_cast<isc_tr_handle *>(d->transaction->handle()),
-                                d->rows->blobIdAt(row, index));
-        });
-    }
     if (kind == FieldKind::Text || kind == FieldKind::TextBlob || kind == FieldKind::BinaryBlob)
-        return d->rows->bytesAt(row, index).toByteArray();
+        return d->storedBytes(d->currentStoreRow(), index);
     return cp1252::encode(asText(field));
 }
 
@@ -797,171 +677,6 @@ void Dataset::setBlobFromStream(const QString &field, QIODevice &source)
 void Dataset::blobToStream(const QString &field, QIODevice &target) const
 {
     target.write(blobBytes(field));
-}
-
-FieldKind Dataset::fieldKind(int field) const
-{
-    return field >= 0 && field < int(d->kinds.size()) ? d->kinds[field] : FieldKind::Unsupported;
-}
-
-bool Dataset::Private::storedNull(int field) const
-{
-    return !active || current < 0 || field < 0 || field >= int(kinds.size())
-        || rows->isNull(currentStoreRow(), field);
-}
-
-qint64 Dataset::int64Value(int field) const
-{
-    return d->storedNull(field) ? 0 : d->rows->int64At(d->currentStoreRow(), field);
-}
-
-double Dataset::doubleValue(int field) const
-{
-    return d->storedNull(field) ? 0 : d->rows->doubleAt(d->currentStoreRow(), field);
-}
-
-QByteArrayView Dataset::textBytes(int field) const
-{
-    return d->storedNull(field) ? QByteArrayView() : d->rows->bytesAt(d->currentStoreRow(), field);
-}
-
-bool Dataset::isNullAt(int row, int field) const
-{
-    return !d->active || row < 0 || row >= d->count() || field < 0 || field >= int(d->kinds.size())
-        || d->rows->isNull(d->storeRow(row), field);
-}
-
-qint64 Dataset::int64At(int row, int field) const
-{
-    return isNullAt(row, field) ? 0 : d->rows->int64At(d->storeRow(row), field);
-}
-
-double Dataset::doubleAt(int row, int field) const
-{
-    return isNullAt(row, field) ? 0 : d->rows->doubleAt(d->storeRow(row), field);
-}
-
-QByteArrayView Dataset::textBytesAt(int row, int field) const
-{
-    return isNullAt(row, field) ? QByteArrayView() : d->rows->bytesAt(d->storeRow(row), field);
-}
-
-QDate Dataset::dateAt(int row, int field) const
-{
-    if (isNullAt(row, field))
-        return {};
-    const int stored = d->storeRow(row);
-    switch (d->kinds[field]) {
-    case FieldKind::Date:
-        return QDate::fromJulianDay(d->rows->dateAt(stored, field) + fb::JulianDayOffset);
-    case FieldKind::Timestamp:
-        return QDate::fromJulianDay(d->rows->timestampAt(stored, field).timestamp_date + fb::JulianDayOffset);
-    default:
-        return {};
-    }
-}
-
-QTime Dataset::timeAt(int row, int field) const
-{
-    if (isNullAt(row, field))
-        return {};
-    const int stored = d->storeRow(row);
-    switch (d->kinds[field]) {
-    case FieldKind::Time:
-        return QTime::fromMSecsSinceStartOfDay(int(d->rows->timeAt(stored, field) / 10));
-    case FieldKind::Timestamp:
-        return QTime::fromMSecsSinceStartOfDay(int(d->rows->timestampAt(stored, field).timestamp_time / 10));
-    default:
-        return {};
-    }
-}
-
-void Dataset::nullsAt(int field, std::span<const int> rows, std::vector<quint8> &nulls) const
-{
-    nulls.assign(rows.size(), 1);
-    visitStored(*d, field, rows, [&](size_t i, int) { nulls[i] = 0; });
-}
-
-void Dataset::int64sAt(int field, std::span<const int> rows, std::vector<qint64> &values,
-                       std::vector<quint8> &nulls) const
-{
-    gatherAt(*d, field, rows, values, nulls, [&](int stored) { return d->rows->int64At(stored, field); });
-}
-
-void Dataset::doublesAt(int field, std::span<const int> rows, std::vector<double> &values,
-                        std::vector<quint8> &nulls) const
-{
-    gatherAt(*d, field, rows, values, nulls, [&](int stored) { return d->rows->doubleAt(stored, field); });
-}
-
-void Dataset::textBytesAt(int field, std::span<const int> rows, std::vector<QByteArrayView> &values,
-                          std::vector<quint8> &nulls) const
-{
-    gatherAt(*d, field, rows, values, nulls, [&](int stored) { return d->rows->bytesAt(stored, field); });
-}
-
-namespace {
-
-qint64 julianDay(ISC_DATE date)
-{
-    return qint64(date) + fb::JulianDayOffset;
-}
-
-// Through QTime, so that a value beyond a day reads as timeAt's invalid time does.
-qint64 milliseconds(ISC_TIME time)
-{
-    return QTime::fromMSecsSinceStartOfDay(int(time / 10)).msecsSinceStartOfDay();
-}
-
-} // namespace
-
-void Dataset::julianDaysAt(int field, std::span<const int> rows, std::vector<qint64> &values,
-                           std::vector<quint8> &nulls) const
-{
-    if (fieldKind(field) != FieldKind::Date) {
-        values.assign(rows.size(), 0);
-        nulls.assign(rows.size(), 1);
-        return;
-    }
-    gatherAt(*d, field, rows, values, nulls,
-             [&](int stored) { return julianDay(d->rows->dateAt(stored, field)); });
-}
-
-void Dataset::millisecondsAt(int field, std::span<const int> rows, std::vector<qint64> &values,
-                             std::vector<quint8> &nulls) const
-{
-    switch (fieldKind(field)) {
-    case FieldKind::Time:
-        return gatherAt(*d, field, rows, values, nulls,
-                        [&](int stored) { return milliseconds(d->rows->timeAt(stored, field)); });
-    case FieldKind::Timestamp:
-        return gatherAt(*d, field, rows, values, nulls, [&](int stored) {
-            const ISC_TIMESTAMP moment = d->rows->timestampAt(stored, field);
-            return julianDay(moment.timestamp_date) * MillisecondsPerDay
-                + milliseconds(moment.timestamp_time);
-        });
-    default:
-        values.assign(rows.size(), 0);
-        nulls.assign(rows.size(), 1);
-        return;
-    }
-}
-
-QByteArray Dataset::blobAt(int row, int field) const
-{
-    if (isNullAt(row, field))
-        return {};
-    const int stored = d->storeRow(row);
-    const FieldKind kind = d->kinds[field];
-    if ((kind == FieldKind::TextBlob || kind == FieldKind::BinaryBlob)
-        && !d->rows->holdsBlobBytes(stored, field)) {
-        return guarded(d->connection, [&] {
-            return fb::readBlob(static_cast<isc_db_handle *>(d->connection->handle()),
-                                static_cast<isc_tr_handle *>(d->transaction->handle()),
-                                d->rows->blobIdAt(stored, field));
-        });
-    }
-    return d->rows->bytesAt(stored, field).toByteArray();
 }
 
 void Dataset::edit()

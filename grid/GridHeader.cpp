@@ -365,15 +365,10 @@ void GridHeader::dropColumn(int column, const QPoint &pos)
         owner->setColumnVisible(column, true, dropVisualIndex(column, pos));
 }
 
+// An entering drag is answered as a move over the header is.
 void GridHeader::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!acceptsDrag(event)) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    m_dropMarker = dropMarkerX(event->position().toPoint());
-    viewport()->update();
+    dragMoveEvent(event);
 }
 
 void GridHeader::dragMoveEvent(QDragMoveEvent *event)

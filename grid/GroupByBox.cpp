@@ -233,14 +233,10 @@ int GroupByBox::draggedColumn(const QDropEvent *event) const
     return column >= 0 && m_view->canGroupBy(column) ? column : -1;
 }
 
+// An entering drag is answered as a move over the box is.
 void GroupByBox::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (draggedColumn(event) < 0)
-        return event->ignore();
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    m_dropMark = dropLevel(event->position().toPoint());
-    update();
+    dragMoveEvent(event);
 }
 
 void GroupByBox::dragMoveEvent(QDragMoveEvent *event)

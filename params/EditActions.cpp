@@ -1,12 +1,18 @@
 #include "params/EditActions.h"
 
 #include "ui/ActionList.h"
+#include "ui/Fonts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -77,6 +83,38 @@ EditActions createEditActions(ui::ActionList *list, QWidget *window)
             edit->paste();
     });
     return actions;
+}
+
+ToolDialogFrame setUpToolDialog(QDialog *dialog, const QSize &size)
+{
+    dialog->setWindowFlag(Qt::Tool);
+    dialog->setSizeGripEnabled(true);
+    dialog->setFont(ui::Fonts::window());
+    dialog->resize(size);
+    if (const QScreen *screen = dialog->screen())
+        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QToolBar(u"Principal"_s, dialog);
+    bar->setObjectName(u"barPrincipal"_s);
+    bar->setFixedHeight(26);
+    bar->setIconSize(QSize(16, 16));
+    layout->addWidget(bar);
+    return {layout, bar};
+}
+
+QAction *createCancelAction(ui::ActionList *list, QWidget *window)
+{
+    auto *action
+        = new QAction(window->style()->standardIcon(QStyle::SP_DialogCancelButton), u"Cancelar"_s, window);
+    action->setObjectName(u"acCancelar"_s);
+    action->setToolTip(u"Cancelar"_s);
+    action->setStatusTip(action->toolTip());
+    action->setShortcut(QKeySequence(Qt::Key_Escape));
+    list->add(action);
+    return action;
 }
 
 } // namespace params

@@ -7,13 +7,11 @@
 #include "gridsource/DatasetSource.h"
 #include "params/EditActions.h"
 #include "ui/ActionList.h"
-#include "ui/Fonts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
-#include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -41,25 +39,13 @@ PickerDialog::PickerDialog(db::MainDatabase &database, const QString &sql, QList
     , m_dataset(&database.dbConnection, &m_transaction)
     , m_listColumns(std::move(columns))
 {
-    setWindowFlag(Qt::Tool);
-    setSizeGripEnabled(true);
-    setFont(ui::Fonts::window());
-    resize(480, 440);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    const ToolDialogFrame frame = setUpToolDialog(this, QSize(480, 440));
+    auto *layout = frame.layout;
+    barPrincipal = frame.barPrincipal;
+    barPrincipal->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     m_dataset.setSelectSql(sql);
     m_dataset.setMasterSource(&database.dbFirmas);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    barPrincipal = new QToolBar(u"Principal"_s, this);
-    barPrincipal->setObjectName(u"barPrincipal"_s);
-    barPrincipal->setFixedHeight(26);
-    barPrincipal->setIconSize(QSize(16, 16));
-    barPrincipal->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    layout->addWidget(barPrincipal);
 
     pgsPicker = new QTabWidget(this);
     pgsPicker->setObjectName(u"pgsPicker"_s);
@@ -85,12 +71,7 @@ PickerDialog::PickerDialog(db::MainDatabase &database, const QString &sql, QList
     actionsPicker->add(acEscolher, [this](QAction *action) {
         action->setEnabled(m_dataset.isActive() && !m_dataset.isEmpty());
     });
-    acCancelar = new QAction(style()->standardIcon(QStyle::SP_DialogCancelButton), u"Cancelar"_s, this);
-    acCancelar->setObjectName(u"acCancelar"_s);
-    acCancelar->setToolTip(u"Cancelar"_s);
-    acCancelar->setStatusTip(acCancelar->toolTip());
-    acCancelar->setShortcut(QKeySequence(Qt::Key_Escape));
-    actionsPicker->add(acCancelar);
+    acCancelar = createCancelAction(actionsPicker, this);
     addActions({acEscolher, acCancelar});
     const EditActions edit = createEditActions(actionsPicker, this);
     acCopiar = edit.acCopiar;

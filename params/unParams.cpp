@@ -7,12 +7,10 @@
 #include "params/unProductsDlg.h"
 #include "ui/ActionList.h"
 #include "ui/ButtonEdit.h"
-#include "ui/Fonts.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -51,21 +49,9 @@ TfrmParams::TfrmParams(db::MainDatabase &database, QString &paramsText, QWidget 
 {
     setObjectName(u"frmParams"_s);
     setWindowTitle(u"Parametros"_s);
-    setWindowFlag(Qt::Tool);
-    setSizeGripEnabled(true);
-    setFont(ui::Fonts::window());
-    resize(409, 409);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    barPrincipal = new QToolBar(u"Principal"_s, this);
-    barPrincipal->setObjectName(u"barPrincipal"_s);
-    barPrincipal->setFixedHeight(26);
-    barPrincipal->setIconSize(QSize(16, 16));
-    layout->addWidget(barPrincipal);
+    const params::ToolDialogFrame frame = params::setUpToolDialog(this, QSize(409, 409));
+    auto *layout = frame.layout;
+    barPrincipal = frame.barPrincipal;
     pgsParams = new QTabWidget(this);
     pgsParams->setObjectName(u"pgsParams"_s);
     // A plain page: rows below its lower edge are reached with Enter and Tab, or by enlarging
@@ -82,12 +68,7 @@ TfrmParams::TfrmParams(db::MainDatabase &database, QString &paramsText, QWidget 
     acExecutar->setStatusTip(acExecutar->toolTip());
     acExecutar->setShortcut(QKeySequence(Qt::Key_F9));
     actionsParams->add(acExecutar);
-    acCancelar = new QAction(style()->standardIcon(QStyle::SP_DialogCancelButton), u"Cancelar"_s, this);
-    acCancelar->setObjectName(u"acCancelar"_s);
-    acCancelar->setToolTip(u"Cancelar"_s);
-    acCancelar->setStatusTip(acCancelar->toolTip());
-    acCancelar->setShortcut(QKeySequence(Qt::Key_Escape));
-    actionsParams->add(acCancelar);
+    acCancelar = params::createCancelAction(actionsParams, this);
     addActions({acExecutar, acCancelar});
     const params::EditActions edit = params::createEditActions(actionsParams, this);
     acCopiar = edit.acCopiar;

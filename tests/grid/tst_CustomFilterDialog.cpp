@@ -1,6 +1,6 @@
 #include "grid/CustomFilterDialog.h"
 
-#include "grid/TableSource.h"
+#include "grid/FilterFixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -8,8 +8,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
-
-#include <numeric>
 
 using namespace grid;
 using namespace Qt::StringLiterals;
@@ -20,41 +18,12 @@ namespace {
 
 using Op = FilterOperator;
 
-// Columns: NOME text, VALOR integer scale 2, DATA date.
+// The dated clients and a text holding the LIKE wildcards.
 std::shared_ptr<TableSource> clients()
 {
-    auto source = std::make_shared<TableSource>();
-    source->addColumn(u"NOME"_s, ColumnType::Text)
-        .addColumn(u"VALOR"_s, ColumnType::Integer, 2)
-        .addColumn(u"DATA"_s, ColumnType::Date);
-    const QVariant null;
-    source->addRow({u"Évora"_s, qlonglong(1250), QDate(2024, 1, 1)})
-        .addRow({u"Lisboa"_s, qlonglong(-10), QDate(2023, 12, 31)})
-        .addRow({u"Almada"_s, null, QDate(2024, 12, 31)})
-        .addRow({null, qlonglong(1300), null})
-        .addRow({u"lisboa e vale"_s, qlonglong(0), QDate(2025, 1, 1)})
-        .addRow({u"50%_off"_s, qlonglong(1250), QDate(2024, 6, 15)});
+    auto source = datedClients();
+    source->addRow({u"50%_off"_s, qlonglong(1250), QDate(2024, 6, 15)});
     return source;
-}
-
-QList<int> rowsPassing(const DataSource &source, const Filter &filter)
-{
-    std::vector<int> all(size_t(source.rowCount()));
-    std::iota(all.begin(), all.end(), 0);
-    const std::vector<int> rows = filteredRows(source, filter, all);
-    return QList<int>(rows.begin(), rows.end());
-}
-
-FilterCondition cond(int field, Op op, const QVariant &value = {}, const QVariant &value2 = {})
-{
-    return {field, op, value, value2};
-}
-
-Filter filterOf(FilterGroup root)
-{
-    Filter filter;
-    filter.root = std::move(root);
-    return filter;
 }
 
 void fillRow(CustomFilterDialog &dialog, int row, const QString &op, const QString &value)

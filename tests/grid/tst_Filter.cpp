@@ -1,6 +1,6 @@
 #include "grid/core/Filter.h"
 
-#include "grid/TableSource.h"
+#include "grid/FilterFixture.h"
 
 #include <QtTest>
 
@@ -44,11 +44,6 @@ QList<int> apply(const DataSource &source, const Filter &filter)
 {
     const std::vector<int> rows = filteredRows(source, filter, allRows(source));
     return QList<int>(rows.begin(), rows.end());
-}
-
-FilterCondition cond(int field, FilterOperator op, const QVariant &value = {}, const QVariant &value2 = {})
-{
-    return {field, op, value, value2};
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "grid/FilterBuilderDialog.h"
 #include "grid/Grid.h"
+#include "grid/GridFixture.h"
 #include "grid/GridView.h"
-#include "grid/TableSource.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,10 +65,7 @@ private:
 void tst_FilterBar::init()
 {
     m_source = clients();
-    m_grid = std::make_unique<Grid>();
-    view()->setDataSource(m_source);
-    view()->createColumnsFromSource();
-    m_grid->resize(500, 300);
+    m_grid = gridOver(m_source, {500, 300});
     m_grid->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
 }

@@ -1,6 +1,6 @@
 #include "grid/FilterBuilderDialog.h"
 
-#include "grid/TableSource.h"
+#include "grid/FilterFixture.h"
 #include "grid/core/FilterFile.h"
 #include "support/Files.h"
 
@@ -16,8 +16,6 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <numeric>
-
 using namespace grid;
 using namespace Qt::StringLiterals;
 
@@ -26,42 +24,6 @@ Q_DECLARE_METATYPE(grid::FilterGroup)
 namespace {
 
 using Op = FilterOperator;
-
-// Columns: NOME text, VALOR integer scale 2, DATA date.
-std::shared_ptr<TableSource> clients()
-{
-    auto source = std::make_shared<TableSource>();
-    source->addColumn(u"NOME"_s, ColumnType::Text)
-        .addColumn(u"VALOR"_s, ColumnType::Integer, 2)
-        .addColumn(u"DATA"_s, ColumnType::Date);
-    const QVariant null;
-    source->addRow({u"Évora"_s, qlonglong(1250), QDate(2024, 1, 1)})
-        .addRow({u"Lisboa"_s, qlonglong(-10), QDate(2023, 12, 31)})
-        .addRow({u"Almada"_s, null, QDate(2024, 12, 31)})
-        .addRow({null, qlonglong(1300), null})
-        .addRow({u"lisboa e vale"_s, qlonglong(0), QDate(2025, 1, 1)});
-    return source;
-}
-
-QList<int> rowsPassing(const DataSource &source, const Filter &filter)
-{
-    std::vector<int> all(size_t(source.rowCount()));
-    std::iota(all.begin(), all.end(), 0);
-    const std::vector<int> rows = filteredRows(source, filter, all);
-    return QList<int>(rows.begin(), rows.end());
-}
-
-FilterCondition cond(int field, Op op, const QVariant &value = {}, const QVariant &value2 = {})
-{
-    return {field, op, value, value2};
-}
-
-Filter filterOf(FilterGroup root)
-{
-    Filter filter;
-    filter.root = std::move(root);
-    return filter;
-}
 
 QWidget *rowOf(const FilterBuilderDialog &dialog, QTreeWidgetItem *item)
 {
@@ -153,7 +115,7 @@ void tst_FilterBuilderDialog::showsAndReadsBack()
 {
     QFETCH(FilterGroup, root);
 
-    const auto source = clients();
+    const auto source = datedClients();
     FilterBuilderDialog dialog;
     dialog.setSource(source);
     dialog.setFilter(filterOf(root));
@@ -164,7 +126,7 @@ void tst_FilterBuilderDialog::showsAndReadsBack()
 
 void tst_FilterBuilderDialog::buildsByItsMenus()
 {
-    const auto source = clients();
+    const auto source = datedClients();
     FilterBuilderDialog dialog;
     dialog.setSource(source);
     dialog.show();
@@ -193,7 +155,7 @@ void tst_FilterBuilderDialog::buildsByItsMenus()
 
 void tst_FilterBuilderDialog::removesRows()
 {
-    const auto source = clients();
+    const auto source = datedClients();
     FilterBuilderDialog dialog;
     dialog.setSource(source);
     dialog.setFilter(filterOf(FilterGroup {FilterJoin::Or,
@@ -214,7 +176,7 @@ void tst_FilterBuilderDialog::removesRows()
 
 void tst_FilterBuilderDialog::refusesInvalidValues()
 {
-    const auto source = clients();
+    const auto source = datedClients();
     FilterBuilderDialog dialog;
     dialog.setSource(source);
     dialog.show();
@@ -240,7 +202,7 @@ void tst_FilterBuilderDialog::refusesInvalidValues()
 
 void tst_FilterBuilderDialog::applyAndOk()
 {
-    const auto source = clients();
+    const auto source = datedClients();
     FilterBuilderDialog dialog;
     dialog.setSource(source);
     dialog.show();
@@ -261,7 +223,7 @@ void tst_FilterBuilderDialog::filesByColumnName()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"sem título.flt"_s);
-    const auto source = clients();
+    const auto source = datedClients();
     FilterBuilderDialog first;
     first.setSource(source);
     first.setFilter(filterOf(FilterGroup {
@@ -289,7 +251,7 @@ void tst_FilterBuilderDialog::malformedFileChangesNothing()
     const QString path = dir.filePath(u"estragado.flt"_s);
     QVERIFY(
         testsupport::writeFile(path, "{\"format\": \"vlq2-filter\", \"version\": 1, \"root\": {\"join\""));
-    const auto source = clients();
+    const auto source = datedClients();
     FilterBuilderDialog dialog;
     dialog.setSource(source);
     const Filter before
@@ -311,7 +273,7 @@ void tst_FilterBuilderDialog::malformedFileChangesNothing()
 void tst_FilterBuilderDialog::texts()
 {
     FilterBuilderDialog dialog;
-    dialog.setSource(clients());
+    dialog.setSource(datedClients());
     QCOMPARE(dialog.windowTitle(), u"Filtro"_s);
     QStringList buttons;
     for (const QPushButton *button : dialog.findChildren<QPushButton *>())

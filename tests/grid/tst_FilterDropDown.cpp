@@ -1,17 +1,15 @@
 #include "grid/FilterDropDown.h"
 
 #include "grid/CustomFilterDialog.h"
+#include "grid/FilterFixture.h"
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
-#include "grid/TableSource.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QtTest>
-
-#include <numeric>
 
 using namespace grid;
 using namespace Qt::StringLiterals;
@@ -35,14 +33,6 @@ std::shared_ptr<TableSource> clients()
         .addRow({u""_s, qlonglong(0)})
         .addRow({u"LISBOA"_s, qlonglong(1)});
     return source;
-}
-
-QList<int> rowsPassing(const DataSource &source, const Filter &filter)
-{
-    std::vector<int> all(size_t(source.rowCount()));
-    std::iota(all.begin(), all.end(), 0);
-    const std::vector<int> rows = filteredRows(source, filter, all);
-    return QList<int>(rows.begin(), rows.end());
 }
 
 QStringList listed(const FilterDropDown &dropDown)

@@ -1,6 +1,6 @@
 #include "grid/core/FilterFile.h"
 
-#include "grid/TableSource.h"
+#include "grid/FilterFixture.h"
 #include "support/Files.h"
 
 #include <QBuffer>
@@ -32,11 +32,6 @@ TableSource sample()
         .addColumn(u"ACTIVO"_s, ColumnType::Boolean)
         .addColumn(u"NOME"_s, ColumnType::Text);
     return source;
-}
-
-FilterCondition cond(int field, Op op, const QVariant &value = {}, const QVariant &value2 = {})
-{
-    return {field, op, value, value2};
 }
 
 bool sameGroup(const FilterGroup &a, const FilterGroup &b)

@@ -4,7 +4,7 @@
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 
-#include "grid/TableSource.h"
+#include "grid/GridFixture.h"
 
 #include <QMenu>
 #include <QScrollBar>
@@ -28,15 +28,6 @@ std::shared_ptr<TableSource> invoices()
         .addRow({u"Café Central"_s, QVariant(), QVariant(), QVariant()})
         .addRow({u"Àgua Viva"_s, QDate(2024, 2, 9), qlonglong(50), QVariant()});
     return source;
-}
-
-QAction *action(QMenu &menu, const QString &text)
-{
-    for (QAction *a : menu.actions()) {
-        if (a->text() == text)
-            return a;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -65,12 +56,9 @@ private:
 
 void tst_GridFooter::init()
 {
-    m_grid = std::make_unique<Grid>();
-    m_grid->resize(500, 300);
+    m_grid = gridOver(invoices(), {500, 300});
     m_view = m_grid->tableView();
     m_footer = m_grid->footer();
-    m_view->setDataSource(invoices());
-    m_view->createColumnsFromSource();
     m_grid->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
 }

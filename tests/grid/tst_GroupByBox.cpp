@@ -3,7 +3,7 @@
 #include "grid/GridView.h"
 #include "grid/GroupByBox.h"
 
-#include "grid/TableSource.h"
+#include "grid/GridFixture.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -42,15 +42,6 @@ bool drop(GroupByBox *box, const QByteArray &payload, const QPoint &at)
     return dropEvent.isAccepted();
 }
 
-QAction *action(QMenu &menu, const QString &text)
-{
-    for (QAction *a : menu.actions()) {
-        if (a->text() == text)
-            return a;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class tst_GroupByBox : public QObject
@@ -76,12 +67,9 @@ private:
 
 void tst_GroupByBox::init()
 {
-    m_grid = std::make_unique<Grid>();
-    m_grid->resize(700, 300);
+    m_grid = gridOver(orders(), {700, 300});
     m_view = m_grid->tableView();
     m_box = m_grid->groupByBox();
-    m_view->setDataSource(orders());
-    m_view->createColumnsFromSource();
     m_view->setGroupByBoxVisible(true);
     m_grid->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));

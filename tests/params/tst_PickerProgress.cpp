@@ -5,6 +5,7 @@
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "params/ParamsFixture.h"
+#include "support/CancelPresser.h"
 #include "support/Modal.h"
 #include "ui/ProgressDialog.h"
 
@@ -31,34 +32,6 @@ QString productCode(int n)
 {
     return u"P%1"_s.arg(n, 7, 10, QLatin1Char('0'));
 }
-
-// Presses "Cancelar" (or Esc) in the progress window, the active modal widget while the list
-// is read, once it shows and, when asked, once rows are being fetched.
-class CancelPresser : public QObject
-{
-public:
-    CancelPresser(bool escape, bool afterRows)
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this, escape, afterRows] {
-            auto *dialog = qobject_cast<ui::ProgressDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()
-                || (afterRows && dialog->lRegistos->text() == u"Registos: 0"_s))
-                return;
-            m_poll.stop();
-            pressed = true;
-            if (escape)
-                QTest::keyClick(dialog, Qt::Key_Escape);
-            else
-                QTest::mouseClick(dialog->btnCancelar, Qt::LeftButton);
-        });
-        m_poll.start(10);
-    }
-
-    bool pressed = false;
-
-private:
-    QTimer m_poll;
-};
 
 } // namespace
 
@@ -167,7 +140,10 @@ private Q_SLOTS:
 
         bool shown = false;
         {
-            CancelPresser presser(escape, afterRows);
+            // When asked, once rows are being fetched.
+            testsupport::CancelPresser presser(escape, [afterRows](ui::ProgressDialog *dialog) {
+                return !afterRows || dialog->lRegistos->text() != u"Registos: 0"_s;
+            });
             const QString answer = choose(
                 picker, 10, [](grid::GridView *) {}, &shown);
             QVERIFY(presser.pressed);

@@ -3,7 +3,7 @@
 #include "db/MainDatabase.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
-#include "params/ParamsFixture.h"
+#include "params/PickerFixture.h"
 #include "support/Modal.h"
 #include "ui/Application.h"
 
@@ -16,24 +16,12 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_TfrmCustomersDlg : public QObject
+class tst_TfrmCustomersDlg : public QObject, paramstest::PickerFixture<TfrmCustomersDlg>
 {
     Q_OBJECT
 
-    QTemporaryDir m_folder;
-    QString m_database;
-    std::unique_ptr<db::MainDatabase> m_main;
-    std::unique_ptr<TfrmCustomersDlg> m_dialog;
-
     // The codes the grid shows, top to bottom.
-    QStringList shownCodes() const
-    {
-        const grid::GridModel *model = m_dialog->gridCustomers->gridModel();
-        QStringList codes;
-        for (int row = 0; row < model->rowCount(); ++row)
-            codes.append(model->index(row, 0).data().toString());
-        return codes;
-    }
+    QStringList shownCodes() const { return paramstest::shownCodes(*m_dialog->gridCustomers); }
 
     QStringList storedCodes(int firma, const QString &condition)
     {
@@ -53,22 +41,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
-        m_database = paramstest::createDatabase(m_folder.path());
-        QVERIFY(!m_database.isEmpty());
+        QVERIFY(createDatabase());
     }
 
-    void init()
-    {
-        m_main = std::make_unique<db::MainDatabase>();
-        QVERIFY(paramstest::logIn(*m_main, m_database, 1, 1));
-        m_dialog = std::make_unique<TfrmCustomersDlg>(*m_main);
-    }
+    void init() { QVERIFY(openDialog()); }
 
-    void cleanup()
-    {
-        m_dialog.reset();
-        m_main.reset();
-    }
+    void cleanup() { closeDialog(); }
 
     void form()
     {

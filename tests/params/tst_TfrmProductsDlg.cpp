@@ -4,7 +4,7 @@
 #include "db/MainDatabase.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
-#include "params/ParamsFixture.h"
+#include "params/PickerFixture.h"
 #include "support/Modal.h"
 #include "ui/Application.h"
 
@@ -18,24 +18,12 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_TfrmProductsDlg : public QObject
+class tst_TfrmProductsDlg : public QObject, paramstest::PickerFixture<TfrmProductsDlg>
 {
     Q_OBJECT
 
-    QTemporaryDir m_folder;
-    QString m_database;
-    std::unique_ptr<db::MainDatabase> m_main;
-    std::unique_ptr<TfrmProductsDlg> m_dialog;
-
     // The references the grid shows, top to bottom.
-    QStringList shownCodes() const
-    {
-        const grid::GridModel *model = m_dialog->gridProducts->gridModel();
-        QStringList codes;
-        for (int row = 0; row < model->rowCount(); ++row)
-            codes.append(model->index(row, 0).data().toString());
-        return codes;
-    }
+    QStringList shownCodes() const { return paramstest::shownCodes(*m_dialog->gridProducts); }
 
     QStringList storedCodes(int firma)
     {
@@ -56,22 +44,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
-        m_database = paramstest::createDatabase(m_folder.path());
-        QVERIFY(!m_database.isEmpty());
+        QVERIFY(createDatabase());
     }
 
-    void init()
-    {
-        m_main = std::make_unique<db::MainDatabase>();
-        QVERIFY(paramstest::logIn(*m_main, m_database, 1, 1));
-        m_dialog = std::make_unique<TfrmProductsDlg>(*m_main);
-    }
+    void init() { QVERIFY(openDialog()); }
 
-    void cleanup()
-    {
-        m_dialog.reset();
-        m_main.reset();
-    }
+    void cleanup() { closeDialog(); }
 
     void form()
     {

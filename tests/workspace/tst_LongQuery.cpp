@@ -1,6 +1,7 @@
 #include "grid/Grid.h"
 #include "workspace/unMain.h"
 
+#include "support/CancelPresser.h"
 #include "support/DemoDatabase.h"
 #include "support/FirebirdServer.h"
 #include "ui/Abort.h"
@@ -21,6 +22,9 @@
 
 using namespace Qt::StringLiterals;
 
+using testsupport::CancelPresser;
+using testsupport::shownProgress;
+
 namespace {
 
 const QString Cancelled = u"A execução da consulta foi cancelada."_s;
@@ -32,46 +36,6 @@ const QString Endless
 const QString Large = u"select a.ID, b.ID as ID2 from DOC_LINHAS a cross join DOC_LINHAS b"_s;
 // A second or so of counting: a third of DemoLines squared.
 const QString Counted = u"select count(*) from DOC_LINHAS a cross join DOC_LINHAS b where a.ID <= 1000"_s;
-
-ui::ProgressDialog *shownProgress()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<ui::ProgressDialog *>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-// Presses "Cancelar" (or Esc) in the progress window once it shows and `ready` holds for it, as
-// the user would while the window waits for the query.
-class CancelPresser : public QObject
-{
-public:
-    CancelPresser(bool escape, std::function<bool(ui::ProgressDialog *)> ready = {})
-        : m_escape(escape)
-        , m_ready(std::move(ready))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            ui::ProgressDialog *dialog = shownProgress();
-            if (!dialog || (m_ready && !m_ready(dialog)))
-                return;
-            m_poll.stop();
-            pressed = true;
-            if (m_escape)
-                QTest::keyClick(dialog, Qt::Key_Escape);
-            else
-                QTest::mouseClick(dialog->btnCancelar, Qt::LeftButton);
-        });
-        m_poll.start(10);
-    }
-
-    bool pressed = false;
-
-private:
-    bool m_escape;
-    std::function<bool(ui::ProgressDialog *)> m_ready;
-    QTimer m_poll;
-};
 
 } // namespace
 
