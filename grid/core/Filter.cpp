@@ -1,6 +1,7 @@
 #include "grid/core/Filter.h"
 
 #include "grid/core/CellFormat.h"
+#include "grid/core/DistinctValues.h"
 #include "grid/core/OrderedKey.h"
 
 #include <QCollator>
@@ -467,16 +468,12 @@ QString valueWords(const QVariant &value, ColumnType type)
 {
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(u"dd-MM-yyyy");
     case QMetaType::QTime:
-        return value.toTime().toString(u"HH:mm:ss");
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(u"dd-MM-yyyy HH:mm:ss");
     case QMetaType::Double:
     case QMetaType::Float:
-        return formatReal(value.toDouble(), 15);
     case QMetaType::Bool:
-        return value.toBool() ? u"Sim"_s : u"Não"_s;
+        return valueToText(value);
     default:
         break;
     }
