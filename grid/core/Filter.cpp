@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -26,9 +28,70 @@ bool isTextOperator(FilterOperator op)
         || op == FilterOperator::NotContains;
 }
 
+bool isPeriodOperator(FilterOperator op)
+{
+    return op >= FilterOperator::Yesterday && op <= FilterOperator::NextYear;
+}
+
+bool isListOperator(FilterOperator op)
+{
+    return op == FilterOperator::In || op == FilterOperator::NotIn;
+}
+
+bool isRangeOperator(FilterOperator op)
+{
+    return op == FilterOperator::Between || op == FilterOperator::NotBetween;
+}
+
 bool takesValue(FilterOperator op)
 {
-    return op != FilterOperator::Blank && op != FilterOperator::NotBlank;
+    return op != FilterOperator::Blank && op != FilterOperator::NotBlank && !isPeriodOperator(op);
+}
+
+// The first and last day of the period around `today` that the operator names.
+std::pair<QDate, QDate> periodDays(FilterOperator op, const QDate &today)
+{
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const QDate firstOfMonth(today.year(), today.month(), 1);
+    const QDate firstOfYear(today.year(), 1, 1);
+    const auto week = [&](int offset) {
+        const QDate first = monday.addDays(7 * offset);
+        return std::pair(first, first.addDays(6));
+    };
+    const auto month = [&](int offset) {
+        const QDate first = firstOfMonth.addMonths(offset);
+        return std::pair(first, first.addMonths(1).addDays(-1));
+    };
+    const auto year = [&](int offset) {
+        const QDate first = firstOfYear.addYears(offset);
+        return std::pair(first, first.addYears(1).addDays(-1));
+    };
+    switch (op) {
+    case FilterOperator::Yesterday:
+        return {today.addDays(-1), today.addDays(-1)};
+    case FilterOperator::Tomorrow:
+        return {today.addDays(1), today.addDays(1)};
+    case FilterOperator::LastWeek:
+        return week(-1);
+    case FilterOperator::LastMonth:
+        return month(-1);
+    case FilterOperator::LastYear:
+        return year(-1);
+    case FilterOperator::ThisWeek:
+        return week(0);
+    case FilterOperator::ThisMonth:
+        return month(0);
+    case FilterOperator::ThisYear:
+        return year(0);
+    case FilterOperator::NextWeek:
+        return week(1);
+    case FilterOperator::NextMonth:
+        return month(1);
+    case FilterOperator::NextYear:
+        return year(1);
+    default:
+        return {today, today};
+    }
 }
 
 QDate dateOf(const QVariant &value)
@@ -139,16 +202,31 @@ QString checkCondition(const DataSource &source, const FilterCondition &conditio
     if (condition.field < 0 || condition.field >= source.columnCount())
         return u"O filtro refere uma coluna que não existe."_s;
     const SourceColumn column = source.column(condition.field);
+    if (isPeriodOperator(condition.op) && column.type != ColumnType::Date
+        && column.type != ColumnType::Timestamp)
+        return u"A coluna %1 não é de datas: só datas podem ser filtradas por ontem, hoje, semana, mês ou ano."_s
+            .arg(column.name);
     if (!takesValue(condition.op))
         return {};
     if (column.type == ColumnType::BinaryBlob)
         return u"A coluna %1 só pode ser filtrada por estar ou não em branco."_s.arg(column.name);
+    const QString invalid = u"Valor inválido"_s + u": "_s + column.name;
+    if (isListOperator(condition.op)) {
+        if (condition.value.typeId() != QMetaType::QVariantList)
+            return invalid;
+        if (isTextColumn(column.type))
+            return {};
+        const QVariantList items = condition.value.toList();
+        const bool allRead = std::all_of(items.begin(), items.end(), [&](const QVariant &item) {
+            return bool(numericOperand(item, column));
+        });
+        return allRead ? QString() : invalid;
+    }
     if (isTextColumn(column.type) || isTextOperator(condition.op))
         return {};
-    const QString invalid = u"Valor inválido"_s + u": "_s + column.name;
     if (!numericOperand(condition.value, column))
         return invalid;
-    if (condition.op == FilterOperator::Between && !numericOperand(condition.value2, column))
+    if (isRangeOperator(condition.op) && !numericOperand(condition.value2, column))
         return invalid;
     return {};
 }
@@ -208,6 +286,11 @@ public:
         , m_folded(m_value.toCaseFolded())
     {
         m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+        if (isListOperator(m_op)) {
+            const QVariantList items = condition.value.toList();
+            for (const QVariant &item : items)
+                m_items.insert(item.toString().toCaseFolded());
+        }
     }
 
     bool operator()(const QString &text) const
@@ -227,6 +310,12 @@ public:
             return m_collator.compare(text, m_value) >= 0;
         case FilterOperator::Between:
             return m_collator.compare(text, m_value) >= 0 && m_collator.compare(text, m_value2) <= 0;
+        case FilterOperator::NotBetween:
+            return m_collator.compare(text, m_value) < 0 || m_collator.compare(text, m_value2) > 0;
+        case FilterOperator::In:
+            return m_items.contains(text.toCaseFolded());
+        case FilterOperator::NotIn:
+            return !m_items.contains(text.toCaseFolded());
         case FilterOperator::Like:
             return likeMatches(text.toCaseFolded(), m_folded);
         case FilterOperator::NotLike:
@@ -239,8 +328,9 @@ public:
             return text.isEmpty();
         case FilterOperator::NotBlank:
             return !text.isEmpty();
+        default:
+            return false;
         }
-        return false;
     }
 
 private:
@@ -248,6 +338,7 @@ private:
     QString m_value;
     QString m_value2;
     QString m_folded;
+    QSet<QString> m_items;
     QCollator m_collator {QLocale(QLocale::Portuguese, QLocale::Portugal)};
 };
 
@@ -287,6 +378,9 @@ CellRange<qint64> integerRange(FilterOperator op, long double a, long double b)
     case FilterOperator::GreaterOrEqual:
         low = std::ceil(a);
         break;
+    case FilterOperator::NotBetween:
+        negated = true;
+        [[fallthrough]];
     case FilterOperator::Between:
         low = std::ceil(a);
         high = std::floor(b);
@@ -319,9 +413,22 @@ CellRange<double> realRange(FilterOperator op, double a, double b)
         return {a, Infinity};
     case FilterOperator::Between:
         return {a, b};
+    case FilterOperator::NotBetween:
+        return {a, b, true};
     default:
         return {1, 0};
     }
+}
+
+// In and NotIn over numbers: the items as cell values, sorted for a binary search. Over integer
+// cells an item with a fraction equals no cell.
+template<typename T>
+void markInList(const std::vector<T> &cells, const std::vector<quint8> &nulls, std::vector<T> items,
+                bool negated, std::vector<char> &pass)
+{
+    std::sort(items.begin(), items.end());
+    for (size_t i = 0; i < cells.size(); ++i)
+        pass[i] = !nulls[i] && (std::binary_search(items.begin(), items.end(), cells[i]) != negated);
 }
 
 template<typename T>
@@ -380,9 +487,37 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
         return pass;
     }
     readCells(source, col, rows, values);
+    if (isPeriodOperator(condition.op)) {
+        const auto [first, last] = periodDays(condition.op, QDate::currentDate());
+        CellRange<qint64> range {first.toJulianDay(), last.toJulianDay()};
+        if (column.type == ColumnType::Timestamp)
+            range = {timestampKey(first, QTime(0, 0)), timestampKey(last.addDays(1), QTime(0, 0)) - 1};
+        markInRange(values.integers, values.nulls, range, pass);
+        return pass;
+    }
+    if (isListOperator(condition.op)) {
+        const bool negated = condition.op == FilterOperator::NotIn;
+        const QVariantList items = condition.value.toList();
+        if (column.type == ColumnType::Float) {
+            std::vector<double> numbers;
+            for (const QVariant &item : items)
+                numbers.push_back(double(numericOperand(item, column).value_or(0)));
+            markInList(values.reals, values.nulls, std::move(numbers), negated, pass);
+        } else {
+            std::vector<qint64> numbers;
+            for (const QVariant &item : items) {
+                const CellRange<qint64> equal
+                    = integerRange(FilterOperator::Equal, numericOperand(item, column).value_or(0), 0);
+                if (equal.low == equal.high)
+                    numbers.push_back(equal.low);
+            }
+            markInList(values.integers, values.nulls, std::move(numbers), negated, pass);
+        }
+        return pass;
+    }
     const long double a = numericOperand(condition.value, column).value_or(0);
     const long double b
-        = condition.op == FilterOperator::Between ? numericOperand(condition.value2, column).value_or(0) : 0;
+        = isRangeOperator(condition.op) ? numericOperand(condition.value2, column).value_or(0) : 0;
     if (column.type == ColumnType::Float)
         markInRange(values.reals, values.nulls, realRange(condition.op, double(a), double(b)), pass);
     else
@@ -460,6 +595,36 @@ QString operatorWords(FilterOperator op)
         return u"não está em branco"_s;
     case FilterOperator::Between:
         return u"situa-se entre"_s;
+    case FilterOperator::NotBetween:
+        return u"não se situa entre"_s;
+    case FilterOperator::In:
+        return u"pertence à série"_s;
+    case FilterOperator::NotIn:
+        return u"não pertence à série"_s;
+    case FilterOperator::Yesterday:
+        return u"é ontem"_s;
+    case FilterOperator::Today:
+        return u"é hoje"_s;
+    case FilterOperator::Tomorrow:
+        return u"é amanhã"_s;
+    case FilterOperator::LastWeek:
+        return u"é da semana passada"_s;
+    case FilterOperator::LastMonth:
+        return u"é do mês passado"_s;
+    case FilterOperator::LastYear:
+        return u"é do ano passado"_s;
+    case FilterOperator::ThisWeek:
+        return u"é desta semana"_s;
+    case FilterOperator::ThisMonth:
+        return u"é deste mês"_s;
+    case FilterOperator::ThisYear:
+        return u"é deste ano"_s;
+    case FilterOperator::NextWeek:
+        return u"é da próxima semana"_s;
+    case FilterOperator::NextMonth:
+        return u"é do próximo mês"_s;
+    case FilterOperator::NextYear:
+        return u"é do próximo ano"_s;
     }
     return {};
 }
@@ -489,9 +654,15 @@ QString describeGroup(const DataSource &source, const FilterGroup &group)
         const bool known = c.field >= 0 && c.field < source.columnCount();
         const SourceColumn column = known ? source.column(c.field) : SourceColumn {u"?"_s};
         QString words = column.name + u' ' + operatorWords(c.op);
-        if (takesValue(c.op))
+        if (isListOperator(c.op)) {
+            QStringList items;
+            for (const QVariant &item : c.value.toList())
+                items.append(valueWords(item, column.type));
+            words += u" ("_s + items.join(u"; "_s) + u')';
+        } else if (takesValue(c.op)) {
             words += u' ' + valueWords(c.value, column.type);
-        if (c.op == FilterOperator::Between)
+        }
+        if (isRangeOperator(c.op))
             words += u" e "_s + valueWords(c.value2, column.type);
         parts.append(words);
     }

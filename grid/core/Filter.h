@@ -22,6 +22,22 @@ enum class FilterOperator : quint8 {
     Blank, // NULL, or an empty text
     NotBlank,
     Between, // value <= cell <= value2
+    NotBetween, // cell < value or cell > value2
+    In, // value is a QVariantList; the cell equals one of its items
+    NotIn,
+    // The periods around today, on date and timestamp cells; weeks begin on Monday.
+    Yesterday,
+    Today,
+    Tomorrow,
+    LastWeek,
+    LastMonth,
+    LastYear,
+    ThisWeek,
+    ThisMonth,
+    ThisYear,
+    NextWeek,
+    NextMonth,
+    NextYear,
 };
 
 enum class FilterJoin : quint8 { And, Or, NotAnd, NotOr };

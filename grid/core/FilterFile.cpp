@@ -28,13 +28,34 @@ struct Named
     const char16_t *name;
 };
 constexpr Named OperatorNames[] = {
-    {FilterOperator::Equal, u"equal"},       {FilterOperator::NotEqual, u"not equal"},
-    {FilterOperator::Less, u"less"},         {FilterOperator::LessOrEqual, u"less or equal"},
-    {FilterOperator::Greater, u"greater"},   {FilterOperator::GreaterOrEqual, u"greater or equal"},
-    {FilterOperator::Like, u"like"},         {FilterOperator::NotLike, u"not like"},
-    {FilterOperator::Contains, u"contains"}, {FilterOperator::NotContains, u"not contains"},
-    {FilterOperator::Blank, u"blank"},       {FilterOperator::NotBlank, u"not blank"},
+    {FilterOperator::Equal, u"equal"},
+    {FilterOperator::NotEqual, u"not equal"},
+    {FilterOperator::Less, u"less"},
+    {FilterOperator::LessOrEqual, u"less or equal"},
+    {FilterOperator::Greater, u"greater"},
+    {FilterOperator::GreaterOrEqual, u"greater or equal"},
+    {FilterOperator::Like, u"like"},
+    {FilterOperator::NotLike, u"not like"},
+    {FilterOperator::Contains, u"contains"},
+    {FilterOperator::NotContains, u"not contains"},
+    {FilterOperator::Blank, u"blank"},
+    {FilterOperator::NotBlank, u"not blank"},
     {FilterOperator::Between, u"between"},
+    {FilterOperator::NotBetween, u"not between"},
+    {FilterOperator::In, u"in"},
+    {FilterOperator::NotIn, u"not in"},
+    {FilterOperator::Yesterday, u"yesterday"},
+    {FilterOperator::Today, u"today"},
+    {FilterOperator::Tomorrow, u"tomorrow"},
+    {FilterOperator::LastWeek, u"last week"},
+    {FilterOperator::LastMonth, u"last month"},
+    {FilterOperator::LastYear, u"last year"},
+    {FilterOperator::ThisWeek, u"this week"},
+    {FilterOperator::ThisMonth, u"this month"},
+    {FilterOperator::ThisYear, u"this year"},
+    {FilterOperator::NextWeek, u"next week"},
+    {FilterOperator::NextMonth, u"next month"},
+    {FilterOperator::NextYear, u"next year"},
 };
 const char16_t *const JoinNames[] = {u"and", u"or", u"not and", u"not or"};
 
@@ -58,6 +79,16 @@ QJsonValue valueToJson(const QVariant &value)
     QString type;
     QString data;
     switch (value.typeId()) {
+    case QMetaType::QVariantList: {
+        // The items of "pertence à série"; a NULL item is kept as null.
+        QJsonArray items;
+        for (const QVariant &item : value.toList()) {
+            const QJsonValue json
+                = item.typeId() == QMetaType::QVariantList ? QJsonValue() : valueToJson(item);
+            items.append(json.isUndefined() ? QJsonValue() : json);
+        }
+        return QJsonObject {{u"type"_s, u"list"_s}, {u"data"_s, items}};
+    }
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -95,13 +126,19 @@ QJsonValue valueToJson(const QVariant &value)
     return QJsonObject {{u"type"_s, type}, {u"data"_s, data}};
 }
 
-QVariant valueFromJson(const QJsonValue &json)
+QVariant valueFromJson(const QJsonValue &json, bool inList = false)
 {
     if (json.isUndefined() || json.isNull())
         return {};
     const QJsonObject object = json.toObject();
     const QString type = object.value(u"type").toString();
     const QJsonValue dataValue = object.value(u"data");
+    if (json.isObject() && type == u"list" && dataValue.isArray() && !inList) {
+        QVariantList items;
+        for (const QJsonValue item : dataValue.toArray())
+            items.append(valueFromJson(item, true));
+        return items;
+    }
     if (!json.isObject() || !dataValue.isString())
         throw Malformed {u"um valor sem tipo ou sem dados"_s};
     const QString data = dataValue.toString();

@@ -211,7 +211,8 @@ void applyStored(ColumnSet &columns, const std::vector<StoredColumn> &stored)
 
 // Filter values keep their type in the bytes: a layout must not depend on how Qt happens to
 // stream a QVariant.
-enum class ValueType : quint8 { Null, Integer, Real, Text, Date, Time, DateTime, Boolean };
+// List holds the values of "pertence à série"; its items are never lists.
+enum class ValueType : quint8 { Null, Integer, Real, Text, Date, Time, DateTime, Boolean, List };
 
 constexpr qint64 NoDate = std::numeric_limits<qint64>::min();
 constexpr int MaxFilterDepth = 32;
@@ -303,6 +304,14 @@ void putValue(Writer &out, const QVariant &value)
         putTime(out, stamp.time());
         return;
     }
+    case QMetaType::QVariantList: {
+        const QVariantList items = value.toList();
+        out.put(quint8(ValueType::List));
+        out.put(quint32(items.size()));
+        for (const QVariant &item : items)
+            putValue(out, item.typeId() == QMetaType::QVariantList ? QVariant() : item);
+        return;
+    }
     default:
         out.put(quint8(ValueType::Text));
         out.putText(value.toString());
@@ -331,7 +340,16 @@ QTime readTime(Reader &in)
     return QTime::fromMSecsSinceStartOfDay(msecs);
 }
 
-QVariant readValue(Reader &in)
+// A list's count, refused when the bytes left could not hold that many of its smallest item.
+quint32 readCount(Reader &in, qsizetype smallestItem)
+{
+    const quint32 count = in.get<quint32>();
+    if (qsizetype(count) > in.remaining() / smallestItem)
+        corrupt();
+    return count;
+}
+
+QVariant readValue(Reader &in, bool inList = false)
 {
     switch (ValueType(in.get<quint8>())) {
     case ValueType::Null:
@@ -357,17 +375,18 @@ QVariant readValue(Reader &in)
             corrupt();
         return bool(flag);
     }
+    case ValueType::List: {
+        if (inList)
+            corrupt();
+        const quint32 count = readCount(in, 1);
+        QVariantList items;
+        items.reserve(count);
+        for (quint32 i = 0; i < count; ++i)
+            items.append(readValue(in, true));
+        return items;
+    }
     }
     corrupt();
-}
-
-// A list's count, refused when the bytes left could not hold that many of its smallest item.
-quint32 readCount(Reader &in, qsizetype smallestItem)
-{
-    const quint32 count = in.get<quint32>();
-    if (qsizetype(count) > in.remaining() / smallestItem)
-        corrupt();
-    return count;
 }
 
 // The name of the column that shows a source field; empty when none does.
@@ -447,7 +466,7 @@ StoredGroup readFilterGroup(Reader &in, int depth)
         StoredCondition condition;
         condition.column = in.text();
         const quint8 op = in.get<quint8>();
-        if (op > quint8(FilterOperator::Between))
+        if (op > quint8(FilterOperator::NextYear))
             corrupt();
         condition.op = FilterOperator(op);
         condition.value = readValue(in);

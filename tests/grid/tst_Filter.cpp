@@ -11,6 +11,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(grid::FilterCondition)
 Q_DECLARE_METATYPE(grid::FilterGroup)
+Q_DECLARE_METATYPE(grid::FilterOperator)
 
 namespace {
 
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void groups();
     void refusesBadValues_data();
     void refusesBadValues();
+    void periodsAroundToday_data();
+    void periodsAroundToday();
     void keepsGivenRowsAndOrder();
 };
 
@@ -112,6 +115,28 @@ void tst_Filter::conditions_data()
                            << u"HORA é maior que 09:00:00"_s;
     QTest::newRow("contains on a number's shown text")
         << cond(1, Op::Contains, u",5"_s) << QList<int> {0, 5} << u"VALOR contém ',5'"_s;
+    QTest::newRow("number not between skips NULL") << cond(1, Op::NotBetween, 0, u"12,50"_s) << QList<int> {1}
+                                                   << u"VALOR não se situa entre 0 e '12,50'"_s;
+    QTest::newRow("text not between by the pt_PT collation")
+        << cond(0, Op::NotBetween, u"b"_s, u"m"_s) << QList<int> {4, 5}
+        << u"NOME não se situa entre 'b' e 'm'"_s;
+    QTest::newRow("text in a list ignores case, accents count")
+        << cond(0, Op::In, QVariantList {u"ÉVORA"_s, u"Lisboa"_s}) << QList<int> {0, 2}
+        << u"NOME pertence à série ('ÉVORA'; 'Lisboa')"_s;
+    QTest::newRow("text not in a list skips NULL")
+        << cond(0, Op::NotIn, QVariantList {u"évora"_s, u""_s}) << QList<int> {1, 2, 5}
+        << u"NOME não pertence à série ('évora'; '')"_s;
+    QTest::newRow("scaled number in a list; a finer fraction equals nothing")
+        << cond(1, Op::In, QVariantList {u"12,50"_s, 0.1, 0.105}) << QList<int> {0, 3, 5}
+        << u"VALOR pertence à série ('12,50'; 0,1; 0,105)"_s;
+    QTest::newRow("float not in a list skips NULL")
+        << cond(3, Op::NotIn, QVariantList {1.5, u"0,1"_s}) << QList<int> {1, 4}
+        << u"PESO não pertence à série (1,5; '0,1')"_s;
+    QTest::newRow("dates in a list") << cond(2, Op::In, QVariantList {QDate(2024, 1, 1), u"31-12-2024"_s})
+                                     << QList<int> {0, 2}
+                                     << u"DATA pertence à série (01-01-2024; '31-12-2024')"_s;
+    QTest::newRow("an empty list") << cond(1, Op::In, QVariantList {}) << QList<int> {}
+                                   << u"VALOR pertence à série ()"_s;
 }
 
 void tst_Filter::conditions()
@@ -184,6 +209,14 @@ void tst_Filter::refusesBadValues_data()
     QTest::newRow("between missing its second value")
         << cond(3, Op::Between, 1.0) << u"Valor inválido: PESO"_s;
     QTest::newRow("missing column") << cond(9, Op::Blank) << u"O filtro refere uma coluna que não existe."_s;
+    QTest::newRow("not between missing its second value")
+        << cond(1, Op::NotBetween, 1) << u"Valor inválido: VALOR"_s;
+    QTest::newRow("in without a list") << cond(1, Op::In, 5) << u"Valor inválido: VALOR"_s;
+    QTest::newRow("not in with an unreadable item")
+        << cond(2, Op::NotIn, QVariantList {QDate(2024, 1, 1), u"ontem"_s}) << u"Valor inválido: DATA"_s;
+    QTest::newRow("a period on a time column")
+        << cond(4, Op::Today)
+        << u"A coluna HORA não é de datas: só datas podem ser filtradas por ontem, hoje, semana, mês ou ano."_s;
 }
 
 void tst_Filter::refusesBadValues()
@@ -197,6 +230,76 @@ void tst_Filter::refusesBadValues()
     QCOMPARE(filter.check(source), message);
     QCOMPARE(apply(source, filter), QList<int> {});
     QVERIFY(!filter.describe(source).isEmpty());
+}
+
+void tst_Filter::periodsAroundToday_data()
+{
+    QTest::addColumn<FilterOperator>("op");
+    QTest::addColumn<int>("dayOffset"); // a day of the period, from today
+    QTest::addColumn<QString>("period"); // what the days of the period share with that day
+    QTest::addColumn<QString>("words");
+
+    using Op = FilterOperator;
+    QTest::newRow("yesterday") << Op::Yesterday << -1 << u"day"_s << u"é ontem"_s;
+    QTest::newRow("today") << Op::Today << 0 << u"day"_s << u"é hoje"_s;
+    QTest::newRow("tomorrow") << Op::Tomorrow << 1 << u"day"_s << u"é amanhã"_s;
+    QTest::newRow("last week") << Op::LastWeek << -7 << u"week"_s << u"é da semana passada"_s;
+    QTest::newRow("this week") << Op::ThisWeek << 0 << u"week"_s << u"é desta semana"_s;
+    QTest::newRow("next week") << Op::NextWeek << 7 << u"week"_s << u"é da próxima semana"_s;
+    QTest::newRow("last month") << Op::LastMonth << -1 << u"month"_s << u"é do mês passado"_s;
+    QTest::newRow("this month") << Op::ThisMonth << 0 << u"month"_s << u"é deste mês"_s;
+    QTest::newRow("next month") << Op::NextMonth << 1 << u"month"_s << u"é do próximo mês"_s;
+    QTest::newRow("last year") << Op::LastYear << -1 << u"year"_s << u"é do ano passado"_s;
+    QTest::newRow("this year") << Op::ThisYear << 0 << u"year"_s << u"é deste ano"_s;
+    QTest::newRow("next year") << Op::NextYear << 1 << u"year"_s << u"é do próximo ano"_s;
+}
+
+// Every day from 400 before today to 400 after, on a date column and on a timestamp column
+// (alternately the first and the last moment of the day), then a NULL row; each period's rows
+// must be those whose day shares its ISO week (Monday to Sunday), month or year.
+void tst_Filter::periodsAroundToday()
+{
+    QFETCH(FilterOperator, op);
+    QFETCH(int, dayOffset);
+    QFETCH(QString, period);
+    QFETCH(QString, words);
+
+    const QDate today = QDate::currentDate();
+    const auto key = [&](const QDate &day) {
+        if (period == u"week") {
+            int year = 0;
+            const int week = day.weekNumber(&year);
+            return year * 100 + week;
+        }
+        if (period == u"month")
+            return day.year() * 100 + day.month();
+        if (period == u"year")
+            return day.year();
+        return int(day.toJulianDay());
+    };
+    const QDate inPeriod = period == u"month" ? today.addMonths(dayOffset)
+        : period == u"year"                   ? today.addYears(dayOffset)
+                                              : today.addDays(dayOffset);
+    TableSource source;
+    source.addColumn(u"DATA"_s, ColumnType::Date).addColumn(u"MOMENTO"_s, ColumnType::Timestamp);
+    QList<int> expected;
+    for (int offset = -400; offset <= 400; ++offset) {
+        const QDate day = today.addDays(offset);
+        const QTime time = offset % 2 ? QTime(0, 0) : QTime(23, 59, 59, 999);
+        source.addRow({day, QDateTime(day, time)});
+        if (key(day) == key(inPeriod))
+            expected.append(offset + 400);
+    }
+    source.addRow({QVariant(), QVariant()});
+    QVERIFY(!expected.isEmpty());
+
+    for (int field : {0, 1}) {
+        Filter filter;
+        filter.root.conditions.push_back(cond(field, op));
+        QCOMPARE(filter.check(source), QString());
+        QCOMPARE(apply(source, filter), expected);
+        QCOMPARE(filter.describe(source), source.column(field).name + u' ' + words);
+    }
 }
 
 void tst_Filter::keepsGivenRowsAndOrder()

@@ -81,6 +81,13 @@ void tst_FilterFile::roundTrip_data()
                          cond(5, Op::LessOrEqual, QDateTime(QDate(2024, 2, 29), QTime(8, 30))),
                          cond(6, Op::Equal, true), cond(0, Op::Blank), cond(7, Op::NotContains, u"x"_s)},
                         {}};
+    QTest::newRow("lists of values, not between, periods")
+        << FilterGroup {FilterJoin::Or,
+                        {cond(0, Op::In, QVariantList {u"Porto"_s, QVariant(), u"Braga"_s}),
+                         cond(1, Op::NotIn, QVariantList {qlonglong(3), 2.5, true}),
+                         cond(0, Op::In, QVariantList {}), cond(1, Op::NotBetween, 1.0, 5.0),
+                         cond(2, Op::ThisWeek), cond(5, Op::NextYear), cond(2, Op::Yesterday)},
+                        {}};
     QTest::newRow("nested joins") << FilterGroup {
         FilterJoin::NotOr,
         {cond(0, Op::NotBlank)},
@@ -160,8 +167,8 @@ void tst_FilterFile::refusesMalformedFiles_data()
         << head + R"({"join": "and", "conditions": [{"operator": "equal"}]}})"
         << u"uma condição não indica a coluna"_s;
     QTest::newRow("unknown operator")
-        << head + R"({"join": "and", "conditions": [{"column": "NOME", "operator": "in"}]}})"
-        << u"o operador \"in\" é desconhecido"_s;
+        << head + R"({"join": "and", "conditions": [{"column": "NOME", "operator": "among"}]}})"
+        << u"o operador \"among\" é desconhecido"_s;
     QTest::newRow("impossible date") << head
             + R"({"join": "and", "conditions": [{"column": "DATA", "operator": "equal",)"
               R"( "value": {"type": "date", "data": "2024-02-30"}}]}})"

@@ -59,14 +59,26 @@ QString nameOfField(const ColumnSet &columns, int field)
     return u"?"_s + QString::number(field);
 }
 
+// A value with its type; a list with each item's.
+QString typedValue(const QVariant &value)
+{
+    QString text = value.toString();
+    if (value.typeId() == QMetaType::QVariantList) {
+        QStringList items;
+        for (const QVariant &item : value.toList())
+            items.append(typedValue(item));
+        text = u'[' + items.join(u", "_s) + u']';
+    }
+    return QString::fromLatin1(value.typeName()) + u':' + text;
+}
+
 QString describeFilter(const FilterGroup &group, const ColumnSet &columns)
 {
     QStringList parts;
     for (const FilterCondition &c : group.conditions) {
-        parts.append(u"%1 op%2 %3:%4 %5:%6"_s.arg(nameOfField(columns, c.field))
+        parts.append(u"%1 op%2 %3 %4"_s.arg(nameOfField(columns, c.field))
                          .arg(int(c.op))
-                         .arg(QString::fromLatin1(c.value.typeName()), c.value.toString(),
-                              QString::fromLatin1(c.value2.typeName()), c.value2.toString()));
+                         .arg(typedValue(c.value), typedValue(c.value2)));
     }
     for (const FilterGroup &child : group.groups)
         parts.append(describeFilter(child, columns));
@@ -224,6 +236,19 @@ void addFilter(GridLayout &layout)
     layout.filterActive = false;
 }
 
+// The operators that came later: lists of values, ranges left out, periods around today.
+void addLaterOperators(GridLayout &layout)
+{
+    layout.filter.root = {FilterJoin::And,
+                          {{1, FilterOperator::In, QVariantList {u"Porto"_s, QVariant(), u"Braga"_s}, {}},
+                           {0, FilterOperator::NotIn, QVariantList {qlonglong(3), 2.5, true}, {}},
+                           {2, FilterOperator::In, QVariantList {}, {}},
+                           {5, FilterOperator::NotBetween, 1.0, 5.0},
+                           {2, FilterOperator::ThisWeek, {}, {}},
+                           {4, FilterOperator::NextYear, {}, {}}},
+                          {}};
+}
+
 void addSummaries(GridLayout &layout)
 {
     layout.footerSummaries.items = {{5, SummaryKind::Sum},
@@ -288,6 +313,9 @@ void tst_Layout::roundTripsViewArrangement_data()
     GridLayout filtered = layout;
     addFilter(filtered);
     QTest::newRow("filter tree with every value type, switched off") << filtered;
+    GridLayout listed = layout;
+    addLaterOperators(listed);
+    QTest::newRow("lists of values, not between, periods") << listed;
     GridLayout totalled = layout;
     addSummaries(totalled);
     QTest::newRow("footer and group footer totals, row height") << totalled;
@@ -471,8 +499,12 @@ void tst_Layout::rejectsBadStreams_data()
         << framed(section(2, be<quint32>(0)) + section(2, be<quint32>(0)), 2);
     QTest::newRow("unknown filter join")
         << framed(section(3, be<quint8>(4) + be<quint32>(0) + be<quint32>(0)), 2);
-    QTest::newRow("unknown filter operator") << framed(filterSection(13, none + none), 2);
-    QTest::newRow("unknown value type") << framed(filterSection(0, be<quint8>(8) + none), 2);
+    QTest::newRow("unknown filter operator") << framed(filterSection(28, none + none), 2);
+    QTest::newRow("unknown value type") << framed(filterSection(0, be<quint8>(9) + none), 2);
+    QTest::newRow("list count beyond its bytes")
+        << framed(filterSection(14, be<quint8>(8) + be<quint32>(1000) + none + none), 2);
+    QTest::newRow("list inside a list") << framed(
+        filterSection(14, be<quint8>(8) + be<quint32>(1) + be<quint8>(8) + be<quint32>(0) + none), 2);
     QTest::newRow("time beyond a day")
         << framed(filterSection(0, be<quint8>(5) + be<qint32>(86400000) + none), 2);
     QTest::newRow("date beyond the calendar")
