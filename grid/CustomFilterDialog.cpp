@@ -48,7 +48,32 @@ constexpr Choice Choices[] = {
     {u"está em branco", FilterOperator::Blank, Pattern::None},
     {u"não está em branco", FilterOperator::NotBlank, Pattern::None},
     {u"situa-se entre", FilterOperator::Between, Pattern::None},
+    {u"não se situa entre", FilterOperator::NotBetween, Pattern::None},
+    {u"pertence à série", FilterOperator::In, Pattern::None},
+    {u"não pertence à série", FilterOperator::NotIn, Pattern::None},
+    {u"é ontem", FilterOperator::Yesterday, Pattern::None},
+    {u"é hoje", FilterOperator::Today, Pattern::None},
+    {u"é amanhã", FilterOperator::Tomorrow, Pattern::None},
+    {u"é da semana passada", FilterOperator::LastWeek, Pattern::None},
+    {u"é do mês passado", FilterOperator::LastMonth, Pattern::None},
+    {u"é do ano passado", FilterOperator::LastYear, Pattern::None},
+    {u"é desta semana", FilterOperator::ThisWeek, Pattern::None},
+    {u"é deste mês", FilterOperator::ThisMonth, Pattern::None},
+    {u"é deste ano", FilterOperator::ThisYear, Pattern::None},
+    {u"é da próxima semana", FilterOperator::NextWeek, Pattern::None},
+    {u"é do próximo mês", FilterOperator::NextMonth, Pattern::None},
+    {u"é do próximo ano", FilterOperator::NextYear, Pattern::None},
 };
+
+bool isPeriod(FilterOperator op)
+{
+    return op >= FilterOperator::Yesterday && op <= FilterOperator::NextYear;
+}
+
+bool isList(FilterOperator op)
+{
+    return op == FilterOperator::In || op == FilterOperator::NotIn;
+}
 
 int find(FilterOperator op, Pattern pattern)
 {
@@ -89,12 +114,31 @@ int between()
 bool takesValue(int choice)
 {
     return choice > None && choice < int(std::size(Choices)) && Choices[choice].op != FilterOperator::Blank
-        && Choices[choice].op != FilterOperator::NotBlank;
+        && Choices[choice].op != FilterOperator::NotBlank && !isPeriod(Choices[choice].op);
+}
+
+bool takesTwoValues(int choice)
+{
+    return choice > None && choice < int(std::size(Choices))
+        && (Choices[choice].op == FilterOperator::Between
+            || Choices[choice].op == FilterOperator::NotBetween);
+}
+
+bool suitsColumn(int choice, const SourceColumn &column)
+{
+    return choice <= None || choice >= int(std::size(Choices)) || !isPeriod(Choices[choice].op)
+        || column.type == ColumnType::Date || column.type == ColumnType::Timestamp;
 }
 
 int choiceOf(const FilterCondition &condition, QString *value, QString *value2)
 {
     *value = valueToText(condition.value);
+    if (condition.value.typeId() == QMetaType::QVariantList) {
+        QStringList items;
+        for (const QVariant &item : condition.value.toList())
+            items.append(valueToText(item));
+        *value = items.join(u"; "_s);
+    }
     if (value2)
         *value2 = valueToText(condition.value2);
     switch (condition.op) {
@@ -142,13 +186,24 @@ std::optional<FilterCondition> conditionOf(int choice, int field, const SourceCo
         condition.value = u'%' + typed;
         break;
     case Pattern::None:
+        if (isList(condition.op)) {
+            QVariantList items;
+            bool allRead = true;
+            for (const QString &part : typed.split(u';')) {
+                items.append(valueFromText(part.trimmed(), column));
+                allRead = allRead && !part.trimmed().isEmpty() && items.constLast().isValid();
+            }
+            if (allRead)
+                condition.value = items;
+            break;
+        }
         condition.value = valueFromText(typed, column);
-        if (condition.op == FilterOperator::Between)
+        if (takesTwoValues(choice))
             condition.value2 = valueFromText(typed2, column);
         break;
     }
     const bool complete = !typed.isEmpty() && condition.value.isValid()
-        && (condition.op != FilterOperator::Between || condition.value2.isValid());
+        && (!takesTwoValues(choice) || condition.value2.isValid());
     valid = valid && complete;
     return complete ? std::optional(condition) : std::nullopt;
 }

@@ -24,14 +24,18 @@ FilterGroup columnFilter(const Filter &filter, int field);
 Filter withColumnFilter(const Filter &filter, int field, const FilterGroup &conditions);
 
 // The operators the filter dialogs offer, by index: 0 is none, then "é igual a" to "não está
-// em branco", then "situa-se entre", which only the filter builder has room for. "contém",
-// "começa com", "termina com" and their negations make "%" patterns of the value typed, so
-// that "_" and "%" typed inside keep their meaning.
+// em branco", then "situa-se entre" and the rest, which only the filter builder has room for:
+// "não se situa entre", the lists of values typed separated by ";" and the periods around
+// today. "contém", "começa com", "termina com" and their negations make "%" patterns of the
+// value typed, so that "_" and "%" typed inside keep their meaning.
 namespace operators {
 QStringList words();
 inline constexpr int None = 0;
 int between();
 bool takesValue(int choice);
+bool takesTwoValues(int choice);
+// The periods around today suit only date and timestamp columns.
+bool suitsColumn(int choice, const SourceColumn &column);
 // The choice showing a condition, with its values as the user types them.
 int choiceOf(const FilterCondition &condition, QString *value, QString *value2 = nullptr);
 // The condition of a choice on the field with the values typed; `valid` turns false when a

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -183,15 +184,28 @@ QTreeWidgetItem *FilterBuilderDialog::newConditionItem(QTreeWidgetItem *parent,
     const auto showValues = [value, and_, value2](int index) {
         const int choice = index + 1;
         value->setVisible(operators::takesValue(choice));
-        and_->setVisible(choice == operators::between());
-        value2->setVisible(choice == operators::between());
+        and_->setVisible(operators::takesTwoValues(choice));
+        value2->setVisible(operators::takesTwoValues(choice));
     };
     connect(op, &QComboBox::currentIndexChanged, row, showValues);
+    // Rows are hidden rather than removed so that an operator keeps its index in every row.
+    const auto offerOperators = [this, op](int field) {
+        auto *list = qobject_cast<QListView *>(op->view());
+        if (!m_source || field < 0 || !list)
+            return;
+        const SourceColumn source = m_source->column(field);
+        for (int i = 0; i < op->count(); ++i)
+            list->setRowHidden(i, !operators::suitsColumn(i + 1, source));
+        if (!operators::suitsColumn(op->currentIndex() + 1, source))
+            op->setCurrentIndex(0);
+    };
+    connect(column, &QComboBox::currentIndexChanged, row, offerOperators);
 
     QString text;
     QString text2;
     const int choice = condition ? operators::choiceOf(*condition, &text, &text2) : 1;
     column->setCurrentIndex(condition ? condition->field : 0);
+    offerOperators(column->currentIndex());
     op->setCurrentIndex(choice - 1);
     showValues(choice - 1);
     value->setText(text);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void showsAndReadsBack_data();
     void showsAndReadsBack();
     void buildsByItsMenus();
+    void buildsTheLaterOperators();
+    void offersPeriodsOnDatesOnly();
     void removesRows();
     void refusesInvalidValues();
     void applyAndOk();
@@ -103,6 +106,11 @@ void tst_FilterBuilderDialog::showsAndReadsBack_data()
         {cond(0, Op::Equal, u"lisboa"_s), cond(0, Op::Like, u"%boa%"_s), cond(0, Op::NotLike, u"l%"_s),
          cond(0, Op::Like, u"%a"_s), cond(1, Op::GreaterOrEqual, 12.5), cond(1, Op::Blank),
          cond(2, Op::Between, QDate(2024, 1, 1), QDate(2024, 12, 31)), cond(2, Op::NotBlank)},
+        {}};
+    QTest::newRow("lists, not between, periods") << FilterGroup {
+        FilterJoin::Or,
+        {cond(0, Op::In, QVariantList {u"lisboa"_s, u"Porto"_s}), cond(1, Op::NotIn, QVariantList {12.5, 0}),
+         cond(1, Op::NotBetween, 0, 10), cond(2, Op::LastYear), cond(2, Op::ThisMonth)},
         {}};
     QTest::newRow("nested negations") << FilterGroup {
         FilterJoin::NotAnd,
@@ -151,6 +159,59 @@ void tst_FilterBuilderDialog::buildsByItsMenus()
 
     triggerMenu(dialog, root, u"NEGAÇÃO E"_s);
     QCOMPARE(rowsPassing(*source, dialog.filter()), (QList<int> {1, 3, 4}));
+}
+
+void tst_FilterBuilderDialog::buildsTheLaterOperators()
+{
+    const auto source = datedClients();
+    FilterBuilderDialog dialog;
+    dialog.setSource(source);
+    dialog.show();
+    QTreeWidgetItem *root = dialog.rootItem();
+    for (int i = 0; i < 3; ++i)
+        dialog.addCondition(root);
+    fillCondition(dialog, root->child(0), 1, u"não se situa entre"_s, u"0"_s, u"12,5"_s);
+    fillCondition(dialog, root->child(1), 0, u"não pertence à série"_s, u"évora ;Almada"_s);
+    fillCondition(dialog, root->child(2), 2, u"é deste ano"_s, QString());
+    QVERIFY(rowOf(dialog, root->child(0))->findChild<QLineEdit *>(u"value2"_s)->isVisibleTo(&dialog));
+    QVERIFY(!rowOf(dialog, root->child(2))->findChild<QLineEdit *>(u"value"_s)->isVisibleTo(&dialog));
+
+    const Filter filter = dialog.filter();
+    QCOMPARE(filter.describe(*source),
+             u"(VALOR não se situa entre 0 e 12,5 E NOME não pertence à série ('évora'; 'Almada') E DATA é "
+             u"deste ano)"_s);
+    QCOMPARE(filter.check(*source), QString());
+
+    // An empty item in the list is a value missing.
+    fillCondition(dialog, root->child(1), 0, u"pertence à série"_s, u"Lisboa;"_s);
+    Messages messages;
+    dialog.accept();
+    QCOMPARE(messages.texts, QStringList {u"Valor inválido"_s});
+    QVERIFY(dialog.isVisible());
+}
+
+// The periods around today are offered only on date columns; every operator keeps its index.
+void tst_FilterBuilderDialog::offersPeriodsOnDatesOnly()
+{
+    FilterBuilderDialog dialog;
+    dialog.setSource(datedClients());
+    QTreeWidgetItem *condition = dialog.addCondition(dialog.rootItem());
+    auto *column = rowOf(dialog, condition)->findChild<QComboBox *>(u"column"_s);
+    auto *ops = rowOf(dialog, condition)->findChild<QComboBox *>(u"operator"_s);
+    auto *list = qobject_cast<QListView *>(ops->view());
+    QVERIFY(list);
+    const int today = ops->findText(u"é hoje"_s);
+    const int notIn = ops->findText(u"não pertence à série"_s);
+    QVERIFY(today > 0 && notIn > 0);
+
+    column->setCurrentIndex(2);
+    ops->setCurrentIndex(today);
+    QVERIFY(!list->isRowHidden(today));
+    column->setCurrentIndex(1);
+    QVERIFY(list->isRowHidden(today));
+    QVERIFY(!list->isRowHidden(notIn));
+    QCOMPARE(ops->currentIndex(), 0);
+    QCOMPARE(ops->findText(u"é hoje"_s), today);
 }
 
 void tst_FilterBuilderDialog::removesRows()
