@@ -339,7 +339,8 @@ void CustomFilterDialog::setColumn(std::shared_ptr<const DataSource> source, int
     const bool shown = current.groups.empty() && current.conditions.size() <= 2
         && (current.join == FilterJoin::And || current.join == FilterJoin::Or)
         && std::none_of(current.conditions.cbegin(), current.conditions.cend(),
-                        [](const FilterCondition &c) { return c.op == FilterOperator::Between; });
+                        // "situa-se entre" and the operators after it are the builder's alone.
+                        [](const FilterCondition &c) { return c.op >= FilterOperator::Between; });
     for (int i = 0; i < 2; ++i) {
         const bool has = shown && size_t(i) < current.conditions.size();
         showCondition(m_rows[i], has ? &current.conditions[size_t(i)] : nullptr);

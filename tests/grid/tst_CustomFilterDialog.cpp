@@ -48,6 +48,7 @@ private Q_SLOTS:
     void makesConditions();
     void showsTheColumnsConditions_data();
     void showsTheColumnsConditions();
+    void leavesTheBuildersOperatorsUnshown();
     void refusesInvalidValues();
     void texts();
 };
@@ -200,6 +201,19 @@ void tst_CustomFilterDialog::showsTheColumnsConditions()
              shown);
     // Confirmed unchanged, the filter selects the same rows.
     QCOMPARE(rowsPassing(*source, dialog.filter()), rowsPassing(*source, filterOf(root)));
+}
+
+// "não se situa entre", the lists and the periods have no place in this dialog: its rows
+// show no operator rather than one it does not list.
+void tst_CustomFilterDialog::leavesTheBuildersOperatorsUnshown()
+{
+    const auto source = clients();
+    CustomFilterDialog dialog;
+    dialog.setColumn(
+        source, 0, u"Nome"_s,
+        filterOf(FilterGroup {FilterJoin::And, {cond(0, Op::NotIn, QVariantList {u"lisboa"_s})}, {}}));
+    QCOMPARE(dialog.findChild<QComboBox *>(u"operator1"_s)->currentIndex(), int(operators::None));
+    QCOMPARE(dialog.findChild<QComboBox *>(u"value1"_s)->currentText(), QString());
 }
 
 void tst_CustomFilterDialog::refusesInvalidValues()
