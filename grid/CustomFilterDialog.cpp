@@ -341,6 +341,8 @@ void CustomFilterDialog::setColumn(std::shared_ptr<const DataSource> source, int
         && std::none_of(current.conditions.cbegin(), current.conditions.cend(),
                         // "situa-se entre" and the operators after it are the builder's alone.
                         [](const FilterCondition &c) { return c.op >= FilterOperator::Between; });
+    // What the dialog cannot show stays as it is unless the user picks conditions of their own.
+    m_keepsUnshown = !shown;
     for (int i = 0; i < 2; ++i) {
         const bool has = shown && size_t(i) < current.conditions.size();
         showCondition(m_rows[i], has ? &current.conditions[size_t(i)] : nullptr);
@@ -374,6 +376,8 @@ Filter CustomFilterDialog::filter() const
         if (const auto condition = conditionOf(row, valid))
             conditions.conditions.push_back(*condition);
     }
+    if (conditions.conditions.empty() && m_keepsUnshown)
+        return m_filter;
     if (conditions.conditions.size() < 2)
         conditions.join = FilterJoin::And;
     return withColumnFilter(m_filter, m_field, conditions);

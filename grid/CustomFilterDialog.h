@@ -55,6 +55,8 @@ public:
     ~CustomFilterDialog() override;
 
     // Shows the column's conditions in `filter`; filter() gives `filter` with the ones edited.
+    // Conditions the dialog cannot show (lists, periods, ranges with others) are kept while
+    // no operator is chosen.
     void setColumn(std::shared_ptr<const DataSource> source, int field, const QString &caption,
                    const Filter &filter);
     Filter filter() const;
@@ -74,6 +76,7 @@ private:
     std::shared_ptr<const DataSource> m_source;
     int m_field = -1;
     Filter m_filter;
+    bool m_keepsUnshown = false;
     QLabel *m_caption;
     Row m_rows[2];
     QButtonGroup *m_join;

@@ -214,6 +214,12 @@ void tst_CustomFilterDialog::leavesTheBuildersOperatorsUnshown()
         filterOf(FilterGroup {FilterJoin::And, {cond(0, Op::NotIn, QVariantList {u"lisboa"_s})}, {}}));
     QCOMPARE(dialog.findChild<QComboBox *>(u"operator1"_s)->currentIndex(), int(operators::None));
     QCOMPARE(dialog.findChild<QComboBox *>(u"value1"_s)->currentText(), QString());
+    // Confirmed untouched, the list stays; a condition chosen in the dialog replaces it.
+    QCOMPARE(dialog.filter().describe(*source), u"NOME não pertence à série ('lisboa')"_s);
+    auto *op = dialog.findChild<QComboBox *>(u"operator1"_s);
+    QString typed;
+    op->setCurrentIndex(operators::choiceOf(cond(0, Op::NotBlank), &typed));
+    QCOMPARE(dialog.filter().describe(*source), u"NOME não está em branco"_s);
 }
 
 void tst_CustomFilterDialog::refusesInvalidValues()
