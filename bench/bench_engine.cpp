@@ -2,6 +2,7 @@
 // each operation beside a plain C++ loop doing the same work on the bare arrays. The engine
 // runs twice: on a source that hands over whole columns (as a column store does) and on one
 // read cell by cell (the DataSource defaults). Prints figures; checks nothing.
+#include "bench/BestOf.h"
 #include "bench/ProcessMemory.h"
 
 #include "grid/core/Filter.h"
@@ -227,26 +228,6 @@ public:
     std::vector<qint64> quantity, price, discount, vat, total, day;
     std::vector<char> totalNull;
 };
-
-double threadMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// The best of three runs, in milliseconds of this thread's processor time: other work on a
-// busy machine does not count.
-template<typename Work> double best(Work work)
-{
-    double fastest = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        const double start = threadMilliseconds();
-        work();
-        fastest = std::min(fastest, threadMilliseconds() - start);
-    }
-    return fastest;
-}
 
 // The engine's time on both sources.
 template<typename Work> std::pair<double, double> engine(OrderLines &source, Work work)

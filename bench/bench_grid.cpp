@@ -17,6 +17,7 @@
 // with totals, filters), each done twice: through DatasetSource's whole-column readers and
 // through the same source read cell by cell, as a source without them is read.
 
+#include "BestOf.h"
 #include "ProcessMemory.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -224,26 +225,6 @@ public:
 private:
     std::shared_ptr<grid::DataSource> m_rows;
 };
-
-double threadMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// The best of three runs, in milliseconds of this thread's processor time, so that the other
-// work of a busy machine does not count.
-template<typename Work> double best(Work work)
-{
-    double fastest = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        const double start = threadMilliseconds();
-        work();
-        fastest = std::min(fastest, threadMilliseconds() - start);
-    }
-    return fastest;
-}
 
 // Each operation on the view's source with its whole-column readers, then on the same rows
 // read cell by cell; the results must agree.
