@@ -1,5 +1,6 @@
 #include "auth/unLogin.h"
 
+#include "auth/LoginCheck.h"
 #include "auth/cripto.h"
 #include "base/Version.h"
 #include "base/unVLQ2Tools.h"
@@ -285,11 +286,8 @@ void TfrmLogin::btnOkClick()
 void TfrmLogin::checkLogin(const QString &userName, const QString &password)
 {
     ++m_loginAttempts;
-    db::Connection &connection = m_main.dbConnection;
-    // The name is bound as a parameter: typed text never becomes part of the SQL.
-    const QString stored
-        = connection.queryValueAsText(u"select PASS from sup_0002 where LOGNAME=?"_s, {userName});
-    if (HashPassword(userName, password) != stored) {
+    switch (auth::checkLogin(m_main.dbConnection, userName, password)) {
+    case auth::LoginCheck::WrongCredentials:
         if (m_loginAttempts <= 2) {
             ui::MessageBox::error(
                 u"Nome de utilizador ou palavra passe inválido!\r\rCertifique-se de que 'Caps Lock' "
@@ -303,17 +301,15 @@ void TfrmLogin::checkLogin(const QString &userName, const QString &password)
             done(mrAbort);
         }
         return;
-    }
-
-    const QString active
-        = connection.queryValueAsText(u"select ACTIVEUSER from sup_0002 where LOGNAME=?"_s, {userName});
-    if (active == u"F"_s) {
+    case auth::LoginCheck::DisabledAccount:
         ui::MessageBox::error(
             u"Esta conta de utilizador não está activa! Para mais informações contacte o supervisor "
             u"do VLQ."_s,
             captionLogin, this);
         done(mrAbort);
         return;
+    case auth::LoginCheck::Accepted:
+        break;
     }
 
     WriteConfigString(QString(), u"LastUser"_s, userName);
