@@ -1,0 +1,183 @@
+#include "export/ExportArguments.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace exportcli {
+
+namespace {
+
+const QStringList ValueOptions = {
+    u"-dbpath"_s, u"-uname"_s, u"-upass"_s,  u"--user"_s, u"--password"_s, u"--password-file"_s, u"--firma"_s,
+    u"--local"_s, u"--file"_s, u"--saved"_s, u"--sql"_s,  u"--param"_s,    u"--format"_s,        u"--out"_s};
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw CommandError(BadArguments, message + u"\nUse --help para ver as opções."_s);
+}
+
+int companyNumber(const QString &option, const QString &text)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok)
+        fail(u"O valor de %1 tem de ser um número inteiro: '%2'."_s.arg(option, text));
+    return number;
+}
+
+OutputFormat formatOf(const QString &text)
+{
+    static const QList<std::pair<QString, OutputFormat>> formats = {{u"csv"_s, OutputFormat::Csv},
+                                                                    {u"html"_s, OutputFormat::Html},
+                                                                    {u"xml"_s, OutputFormat::Xml},
+                                                                    {u"xls"_s, OutputFormat::Xls},
+                                                                    {u"pdf"_s, OutputFormat::Pdf}};
+    for (const auto &[name, format] : formats) {
+        if (text.compare(name, Qt::CaseInsensitive) == 0)
+            return format;
+    }
+    fail(u"Formato desconhecido: '%1'. Os formatos são csv, html, xml, xls e pdf."_s.arg(text));
+}
+
+std::pair<QString, QString> parameterOf(const QString &text, QSet<QString> &seen)
+{
+    const qsizetype equals = text.indexOf(u'=');
+    QString name = text.left(equals).trimmed();
+    // The name may be written as in the SQL, with its colon.
+    if (name.startsWith(u':'))
+        name.remove(0, 1);
+    if (equals < 0 || name.isEmpty())
+        fail(u"O parâmetro '%1' não tem a forma NOME=VALOR."_s.arg(text));
+    if (seen.contains(name.toUpper()))
+        fail(u"O parâmetro %1 foi indicado mais de uma vez."_s.arg(name));
+    seen.insert(name.toUpper());
+    return {name, text.mid(equals + 1)};
+}
+
+} // namespace
+
+ExportArguments parseArguments(const QStringList &arguments)
+{
+    ExportArguments parsed;
+    if (arguments.contains(u"--help"_s) || arguments.contains(u"-h"_s)) {
+        parsed.help = true;
+        return parsed;
+    }
+
+    QSet<QString> given;
+    QSet<QString> paramNames;
+    QStringList sources;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &option = arguments.at(i);
+        if (!ValueOptions.contains(option))
+            fail(u"Opção desconhecida: '%1'."_s.arg(option));
+        if (i + 1 >= arguments.size())
+            fail(u"Falta o valor da opção %1."_s.arg(option));
+        const QString value = arguments.at(++i);
+        if (option == u"--param"_s) {
+            parsed.params.append(parameterOf(value, paramNames));
+            continue;
+        }
+        if (given.contains(option))
+            fail(u"A opção %1 foi indicada mais de uma vez."_s.arg(option));
+        given.insert(option);
+
+        if (option == u"-dbpath"_s) {
+            parsed.dbPath = value;
+        } else if (option == u"-uname"_s) {
+            parsed.dbUser = value;
+        } else if (option == u"-upass"_s) {
+            parsed.dbPassword = value;
+        } else if (option == u"--user"_s) {
+            parsed.user = value;
+        } else if (option == u"--password"_s) {
+            parsed.password = value;
+        } else if (option == u"--password-file"_s) {
+            parsed.passwordFile = value;
+        } else if (option == u"--firma"_s) {
+            parsed.firma = companyNumber(option, value);
+        } else if (option == u"--local"_s) {
+            parsed.local = companyNumber(option, value);
+        } else if (option == u"--format"_s) {
+            parsed.format = formatOf(value);
+        } else if (option == u"--out"_s) {
+            parsed.out = value;
+        } else {
+            sources.append(option);
+            parsed.query = value;
+            parsed.source = option == u"--file"_s ? QuerySource::File
+                : option == u"--saved"_s          ? QuerySource::Saved
+                                                  : QuerySource::Sql;
+        }
+    }
+
+    if (!given.contains(u"--user"_s))
+        fail(u"Indique o utilizador do VLQ2 com --user."_s);
+    if (parsed.password.has_value() == parsed.passwordFile.has_value())
+        fail(u"Indique a palavra passe com --password ou com --password-file (uma das duas)."_s);
+    if (parsed.firma.has_value() != parsed.local.has_value())
+        fail(u"Indique a firma e o local juntos: --firma N --local N."_s);
+    if (sources.size() != 1)
+        fail(u"Indique a consulta com uma, e só uma, das opções --file, --saved e --sql."_s);
+    if (!given.contains(u"--format"_s))
+        fail(u"Indique o formato do ficheiro com --format (csv, html, xml, xls ou pdf)."_s);
+    if (parsed.out.isEmpty())
+        fail(u"Indique o ficheiro a escrever com --out."_s);
+    return parsed;
+}
+
+QString usageText()
+{
+    return uR"(Utilização:
+  vlq2-export [-dbpath CAMINHO] [-uname UTILIZADOR_BD] [-upass SENHA_BD]
+              --user NOME (--password SENHA | --password-file FICHEIRO)
+              [--firma N --local N]
+              (--file CONSULTA.vlq | --saved ID-OU-DESCRIÇÃO | --sql TEXTO)
+              [--param NOME=VALOR]... --format csv|html|xml|xls|pdf --out FICHEIRO
+
+Executa uma consulta do Explorador de dados sem abrir janelas e escreve o resultado
+no ficheiro indicado, tal como a grelha o mostra com o esquema guardado com a consulta
+(agrupamentos, ordenação, filtro, colunas visíveis e totais).
+
+Opções:
+  -dbpath CAMINHO           base de dados (servidor:ficheiro, ou só o ficheiro)
+  -uname UTILIZADOR_BD      utilizador da base de dados
+  -upass SENHA_BD           palavra passe da base de dados
+                            Sem estas três, valem os valores guardados na configuração
+                            (DatabasePath, DatabaseUser e DatabasePass), como no programa.
+  --user NOME               utilizador do VLQ2
+  --password SENHA          a palavra passe do utilizador; fica visível na lista de
+                            processos do computador: prefira --password-file
+  --password-file FICHEIRO  ficheiro cuja primeira linha é a palavra passe; com "-" a
+                            palavra passe é lida da entrada padrão
+  --firma N --local N       firma e local activos; por omissão os da última sessão do
+                            programa, senão os primeiros da lista
+  --file CONSULTA.vlq       consulta de um ficheiro de consulta
+  --saved ID-OU-DESCRIÇÃO   consulta guardada na base de dados, pelo número ou pela descrição
+  --sql TEXTO               o próprio texto SQL
+  --param NOME=VALOR        valor de um parâmetro da consulta, na forma portuguesa:
+                            números 12,5  datas 31-12-2024  horas 23:59:59; repete-se por
+                            parâmetro. :FIRMA_ACTIVA e :LOCAL_ACTIVO são a firma e o local
+                            activos e não se indicam.
+  --format FORMATO          csv, html, xml, xls (Excel 97-2003) ou pdf
+  --out FICHEIRO            ficheiro a escrever; um ficheiro com o mesmo nome é substituído
+  --help                    mostra este texto
+
+Códigos de saída:
+  0   ficheiro escrito
+  1   erro inesperado
+  2   opções inválidas
+  3   sem ligação à base de dados (configuração, ligação ou base de dados não suportada)
+  4   nome de utilizador ou palavra passe inválido
+  5   conta de utilizador inactiva
+  6   firma ou local inexistente
+  7   consulta não encontrada ou ilegível
+  8   parâmetro em falta, desconhecido ou com valor inválido
+  9   erro do servidor ao executar a consulta
+  10  esquema da grelha guardado ilegível
+  11  não foi possível escrever o ficheiro
+)"_s;
+}
+
+} // namespace exportcli

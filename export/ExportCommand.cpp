@@ -1,0 +1,381 @@
+#include "export/ExportCommand.h"
+
+#include "app/Startup.h"
+#include "auth/LoginCheck.h"
+#include "auth/cripto.h"
+#include "base/unVLQ2Tools.h"
+#include "db/MainDatabase.h"
+#include "export/ExportArguments.h"
+#include "export/QueryParameters.h"
+#include "grid/Grid.h"
+#include "grid/GridModel.h"
+#include "grid/GridView.h"
+#include "gridsource/DatasetSource.h"
+#include "library/QueryFile.h"
+#include "library/SavedQueries.h"
+#include "output/GridExport.h"
+#include "output/ReportRenderer.h"
+#include "ui/Fonts.h"
+#include "ui/MessageBox.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace exportcli {
+
+namespace {
+
+// A query as the explorer's editor and current-query state hold it once it is opened.
+struct OpenedQuery
+{
+    QString name; // QueryName
+    QString sql;
+    QByteArray layout; // LayoutStream
+};
+
+// The boxes the explorer would have shown, as text for standard error.
+QString messagesText(const QList<ui::ShownMessage> &shown)
+{
+    QStringList texts;
+    for (const ui::ShownMessage &message : shown)
+        texts.append(message.caption.trimmed() + u":\n"_s + QString(message.text).replace(u'\r', u'\n'));
+    return texts.join(u'\n');
+}
+
+QString lineBreakText(library::LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case library::LineBreak::Lf:
+        return u"\n"_s;
+    case library::LineBreak::Cr:
+        return u"\r"_s;
+    case library::LineBreak::CrLf:
+        break;
+    }
+    return u"\r\n"_s;
+}
+
+// The first line of the password file, or of standard input for "-".
+QString passwordOf(const ExportArguments &arguments)
+{
+    if (arguments.password)
+        return *arguments.password;
+    const QString &name = *arguments.passwordFile;
+    QFile file;
+    bool opened = false;
+    if (name == u"-"_s) {
+        opened = file.open(stdin, QIODevice::ReadOnly);
+    } else {
+        file.setFileName(name);
+        opened = file.open(QIODevice::ReadOnly);
+    }
+    if (!opened)
+        throw CommandError(
+            BadArguments,
+            u"Não foi possível ler a palavra passe do ficheiro '%1': %2."_s.arg(name, file.errorString()));
+    // The line break that ends the line goes with the other blanks the login trims.
+    return QString::fromUtf8(file.readLine());
+}
+
+// Fails before the query runs, rather than after a long one, when the file cannot be made.
+void checkWritable(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QFileInfo folder(info.absolutePath());
+    QString reason;
+    if (!folder.isDir())
+        reason = u"a pasta %1 não existe"_s.arg(folder.filePath());
+    else if (info.isDir())
+        reason = u"é uma pasta"_s;
+    else if (!folder.isWritable() || (info.exists() && !info.isWritable()))
+        reason = u"não há permissão para o escrever"_s;
+    if (!reason.isEmpty())
+        throw CommandError(OutputFailed,
+                           u"Não é possível escrever o ficheiro '%1': %2."_s.arg(fileName, reason));
+}
+
+class ExportRun
+{
+public:
+    ExportRun(const ExportArguments &arguments, QTextStream &errors)
+        : m_arguments(arguments)
+        , m_errors(errors)
+    { }
+
+    void run()
+    {
+        checkWritable(m_arguments.out);
+        const QString password = cripto::trimmedCredential(passwordOf(m_arguments));
+        connect();
+        logIn(password);
+        chooseCompany();
+        const OpenedQuery query = openQuery();
+        const QString paramsText = execute(query.sql);
+        writeOutput(query, paramsText);
+    }
+
+private:
+    void connect()
+    {
+        cripto::setDecodeFailureReporter([this](const QString &text, const QString &caption) {
+            m_errors << caption << u": "_s << text << Qt::endl;
+        });
+        app::CommandLine values {m_arguments.dbPath, m_arguments.dbUser, m_arguments.dbPassword};
+        try {
+            app::completeFromConfiguration(values);
+        } catch (const cripto::InvalidBase64 &) {
+            throw CommandError(DatabaseUnavailable,
+                               u"A configuração da ligação à base de dados (DatabasePath, DatabaseUser ou "
+                               u"DatabasePass) não é um valor codificado válido."_s);
+        }
+        if (values.dbPath.isEmpty() || values.userName.isEmpty() || values.password.isEmpty())
+            throw CommandError(DatabaseUnavailable,
+                               u"Faltam o caminho, o utilizador ou a palavra passe da base de dados: indique "
+                               u"-dbpath, -uname e -upass, ou guarde-os na configuração do programa."_s);
+
+        // Nobody is there to answer a question: a lost connection ends the command, and every
+        // database error comes back as itself.
+        m_database.dbConnection.onConnectionLost = [] {
+            return db::Connection::LostAction::CloseConnection;
+        };
+        m_database.dbConnection.onError = nullptr;
+        // The connection's checks tell of a failure in message boxes; they are taken down
+        // instead of shown, for standard error.
+        const ui::MessageScript messages;
+        if (!m_database.ConnectDatabase(m_database.dbConnection, values.dbPath, values.userName,
+                                        values.password, QString()))
+            throw CommandError(DatabaseUnavailable, messagesText(messages.shown()));
+    }
+
+    void logIn(const QString &password)
+    {
+        const QString userName = cripto::upperUserName(cripto::trimmedCredential(m_arguments.user));
+        if (userName.isEmpty() || password.isEmpty())
+            throw CommandError(LoginRefused,
+                               u"O nome de utilizador e a palavra passe não podem ser vazios."_s);
+        switch (auth::checkLogin(m_database.dbConnection, userName, password)) {
+        case auth::LoginCheck::WrongCredentials:
+            throw CommandError(LoginRefused, u"Nome de utilizador ou palavra passe inválido!"_s);
+        case auth::LoginCheck::DisabledAccount:
+            throw CommandError(AccountDisabled,
+                               u"Esta conta de utilizador não está activa! Para mais "
+                               u"informações contacte o supervisor do VLQ."_s);
+        case auth::LoginCheck::Accepted:
+            break;
+        }
+    }
+
+    // The company and location asked for, or those of the explorer's last login, else the
+    // first, as the login window preselects them.
+    void chooseCompany()
+    {
+        db::Dataset &firmas = m_database.dbFirmas;
+        firmas.open();
+        if (firmas.isEmpty())
+            throw CommandError(UnknownCompany, u"A base de dados não tem nenhuma firma."_s);
+        firmas.first();
+        if (!m_arguments.firma) {
+            if (!firmas.locate(u"FIRMA;LOCAL"_s,
+                               {ReadConfigInteger(QString(), u"LastFirma"_s, 0),
+                                ReadConfigInteger(QString(), u"LastLocal"_s, 0)}))
+                firmas.first();
+            return;
+        }
+        if (firmas.locate(u"FIRMA;LOCAL"_s, {*m_arguments.firma, *m_arguments.local}))
+            return;
+        QStringList known;
+        for (firmas.first(); !firmas.eof(); firmas.next())
+            known.append(u"  --firma %1 --local %2  %3"_s.arg(
+                firmas.asText(u"FIRMA"_s), firmas.asText(u"LOCAL"_s), firmas.asText(u"NOME"_s)));
+        throw CommandError(
+            UnknownCompany,
+            u"Não existe o local %1 da firma %2. Os que existem são:\n%3"_s.arg(
+                QString::number(*m_arguments.local), QString::number(*m_arguments.firma), known.join(u'\n')));
+    }
+
+    OpenedQuery openQuery()
+    {
+        switch (m_arguments.source) {
+        case QuerySource::File:
+            return openFile();
+        case QuerySource::Saved:
+            return openSaved();
+        case QuerySource::Sql:
+            break;
+        }
+        // Typed into a fresh editor: no name and no layout.
+        return {QString(), m_arguments.query, QByteArray()};
+    }
+
+    OpenedQuery openFile()
+    {
+        try {
+            const library::QueryFileContents contents = library::readQueryFile(m_arguments.query);
+            return {contents.title, QString(contents.sql).replace(u'\n', lineBreakText(contents.lineBreak)),
+                    contents.layout};
+        } catch (const library::QueryFileError &error) {
+            throw CommandError(QueryUnavailable, error.message());
+        }
+    }
+
+    // By ID when the text is a number that names a record, otherwise by description.
+    OpenedQuery openSaved()
+    {
+        db::Connection &connection = m_database.dbConnection;
+        if (!library::SavedQueries::tableExists(connection))
+            throw CommandError(QueryUnavailable,
+                               u"A base de dados não tem a tabela SQL01 das consultas guardadas."_s);
+        db::Transaction transaction(&connection);
+        library::SavedQueries saved(connection, transaction);
+        const QString &wanted = m_arguments.query;
+        std::optional<library::SavedQuery> found;
+        bool isNumber = false;
+        const qint64 id = wanted.trimmed().toLongLong(&isNumber);
+        if (isNumber)
+            found = saved.byId(id);
+        if (!found) {
+            const QList<library::SavedQuery> named = saved.byDescription(wanted);
+            if (named.size() > 1) {
+                QStringList ids;
+                for (const library::SavedQuery &query : named)
+                    ids.append(QString::number(query.id));
+                throw CommandError(QueryUnavailable,
+                                   u"Há %1 consultas guardadas com a descrição '%2': indique uma pelo número "
+                                   u"(%3)."_s.arg(QString::number(named.size()), wanted, ids.join(u", "_s)));
+            }
+            if (!named.isEmpty())
+                found = named.first();
+        }
+        transaction.commit();
+        if (!found)
+            throw CommandError(QueryUnavailable, u"Não existe a consulta guardada '%1'."_s.arg(wanted));
+        if (!found->sql)
+            throw CommandError(QueryUnavailable, u"A consulta guardada '%1' não tem SQL."_s.arg(wanted));
+        return {found->description, *found->sql, found->layout.value_or(QByteArray())};
+    }
+
+    // Prepares and opens the query with its parameters, as the explorer's execution does;
+    // returns the summary of the parameters' values.
+    QString execute(const QString &sql)
+    {
+        db::Dataset &query = m_database.dbQuery;
+        query.setSelectSql(sql);
+        try {
+            query.prepare();
+        } catch (const db::DatabaseError &error) {
+            throw CommandError(QueryFailed,
+                               u"Erro do servidor ao preparar a consulta:\n"_s + error.message());
+        }
+        const QString paramsText = assignParameters(query, m_database.dbFirmas, m_arguments.params);
+        try {
+            query.open();
+        } catch (const db::DatabaseError &error) {
+            throw CommandError(QueryFailed,
+                               u"Erro do servidor ao executar a consulta:\n"_s + error.message());
+        }
+        return paramsText;
+    }
+
+    void writeOutput(const OpenedQuery &query, const QString &paramsText)
+    {
+        // The explorer's results grid, arranged as it arranges it after a run. Its view's name
+        // is part of the column names that stored layouts hold.
+        grid::Grid gridResults;
+        gridResults.setObjectName(u"gridResults"_s);
+        gridResults.setFont(ui::Fonts::window());
+        grid::GridView *view = gridResults.tableView();
+        view->setObjectName(u"gridResultsDBTableView1"_s);
+        view->setDataSource(std::make_shared<DatasetSource>(&m_database.dbQuery));
+        view->createColumnsFromSource();
+        if (!query.layout.isEmpty()) {
+            QByteArray bytes = query.layout;
+            QBuffer layout(&bytes);
+            layout.open(QIODevice::ReadOnly);
+            try {
+                view->restoreLayout(layout);
+            } catch (const grid::LayoutError &error) {
+                throw CommandError(BadLayout,
+                                   u"O esquema da grelha guardado com a consulta não pode ser "
+                                   u"lido: "_s
+                                       + error.message());
+            }
+        }
+        const QString levelCaption = query.name + u' ' + paramsText;
+        if (view->groupingColumnCount() > 0)
+            view->fullExpand();
+        const grid::GridData &data = view->gridModel()->gridData();
+
+        const QString &fileName = m_arguments.out;
+        try {
+            if (m_arguments.format == OutputFormat::Pdf) {
+                output::ReportSettings settings;
+                settings.caption = query.name;
+                settings.companyName = m_database.dbFirmas.asText(u"NOME"_s);
+                settings.levelCaption = levelCaption;
+                output::printToPdf(data, settings, fileName);
+            } else {
+                output::exportGrid(data, exportFormat(), fileName, output::ExportOptions {query.name});
+            }
+        } catch (const output::ExportError &error) {
+            throw CommandError(
+                OutputFailed,
+                u"Não foi possível escrever o ficheiro '%1': %2"_s.arg(fileName, error.message()));
+        } catch (const output::ReportError &error) {
+            throw CommandError(
+                OutputFailed,
+                u"Não foi possível escrever o ficheiro '%1': %2"_s.arg(fileName, error.message()));
+        }
+    }
+
+    output::ExportFormat exportFormat() const
+    {
+        switch (m_arguments.format) {
+        case OutputFormat::Html:
+            return output::ExportFormat::Html;
+        case OutputFormat::Xml:
+            return output::ExportFormat::Xml;
+        case OutputFormat::Xls:
+            return output::ExportFormat::Xls;
+        case OutputFormat::Csv:
+        case OutputFormat::Pdf:
+            break;
+        }
+        return output::ExportFormat::Csv;
+    }
+
+    const ExportArguments &m_arguments;
+    QTextStream &m_errors;
+    db::MainDatabase m_database;
+};
+
+} // namespace
+
+int runExportCommand(const QStringList &arguments, QTextStream &out, QTextStream &errors)
+{
+    try {
+        const ExportArguments parsed = parseArguments(arguments);
+        if (parsed.help) {
+            out << usageText();
+            out.flush();
+            return Success;
+        }
+        ui::Fonts::load();
+        ExportRun(parsed, errors).run();
+        return Success;
+    } catch (const CommandError &error) {
+        errors << error.message() << Qt::endl;
+        return error.code();
+    } catch (const db::DatabaseError &error) {
+        errors << u"Erro da base de dados:\n"_s << error.message() << Qt::endl;
+        return DatabaseUnavailable;
+    } catch (const std::exception &error) {
+        errors << u"Erro inesperado: "_s << QString::fromLocal8Bit(error.what()) << Qt::endl;
+        return UnexpectedError;
+    }
+}
+
+} // namespace exportcli

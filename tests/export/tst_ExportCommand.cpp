@@ -1,0 +1,469 @@
+#include "auth/cripto.h"
+#include "base/Cp1252.h"
+#include "base/IniFile.h"
+#include "base/unVLQ2Tools.h"
+#include "export/CommandError.h"
+#include "grid/GridModel.h"
+#include "grid/GridView.h"
+#include "library/QueryFile.h"
+#include "library/SavedQueries.h"
+#include "output/GridExport.h"
+#include "params/unParams.h"
+#include "support/DemoDatabase.h"
+#include "support/Files.h"
+#include "support/Modal.h"
+#include "workspace/SqlEditor.h"
+#include "workspace/unMain.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using exportcli::ExitCode;
+
+Q_DECLARE_METATYPE(output::ExportFormat)
+
+namespace {
+
+const QString Password = u"vlq2demo"_s;
+const QByteArray Key = QByteArray::fromHex("0F1E2D3C4B5A69788796A5B4C3D2E1F0");
+
+// Sales of company 1, location 2, grouped by customer, sorted, filtered and totalled.
+const QString GroupedTitle = u"Vendas agrupadas por cliente"_s;
+const QString GroupedSql
+    = u"select c.CLIENTE, c.NOME_CLIENTE, c.TIPO_DOC, c.NUMERO, c.DATA, c.TOTAL_IVA, c.TOTAL\r\n"
+      u"from DOC_CABECALHO c\r\n"
+      u"where c.FIRMA = :FIRMA_ACTIVA and c.LOCAL = :LOCAL_ACTIVO\r\n"
+      u"  and c.DATA between :DATA_INICIAL and :DATA_FINAL"_s;
+const QStringList GroupedParams
+    = {u"--param"_s, u"DATA_INICIAL=01-01-2008"_s, u"--param"_s, u"data_final=31-12-2030"_s};
+
+const QString CompanySql = u"select cast(:FIRMA_ACTIVA as integer) as F, cast(:LOCAL_ACTIVO as integer) as L "
+                           u"from rdb$database"_s;
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString extensionOf(output::ExportFormat format)
+{
+    switch (format) {
+    case output::ExportFormat::Csv:
+        return u"csv"_s;
+    case output::ExportFormat::Html:
+        return u"html"_s;
+    case output::ExportFormat::Xml:
+        return u"xml"_s;
+    case output::ExportFormat::Xls:
+        break;
+    }
+    return u"xls"_s;
+}
+
+} // namespace
+
+// vlq2-export end to end: the built program, run from a folder of its own (so that the
+// settings beside it are the test's), against the demo database.
+class tst_ExportCommand : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QString m_database;
+    QString m_program;
+    QString m_queryFile;
+    QString m_levelCaption; // the explorer's caption of the grouped query
+    QString m_companyName;
+
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+
+    Run run(const QStringList &arguments, const QByteArray &input = {}) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_CONFIG_HOME"_s, path(u"home"_s));
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        process.setProcessEnvironment(environment);
+        process.start(m_program, arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        process.waitForFinished(-1);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QStringList logIn() const
+    {
+        return {u"-dbpath"_s,   m_database,  u"-uname"_s, u"SYSDBA"_s,     u"-upass"_s,
+                u"masterkey"_s, u"--user"_s, u"admin"_s,  u"--password"_s, Password};
+    }
+
+    // A portable settings file beside the program, holding these values only.
+    static void writeSettings(const QList<std::tuple<QString, QString, QString>> &values)
+    {
+        QFile::remove(vlq2::iniFilePath());
+        vlq2::IniFile ini(vlq2::iniFilePath());
+        for (const auto &[section, name, value] : values)
+            QVERIFY(ini.setValue(section, name, value));
+        QVERIFY(ini.save());
+    }
+
+    // The explorer's run of the grouped query: arranged by hand at the first run, saved as a
+    // query file and in the database, then run again with its layout, as opening it does.
+    // Writes what the explorer's export writes for that view in each format.
+    void runInExplorer()
+    {
+        TfrmMain::setWindowStateFile(path(u"state.ini"_s));
+        TfrmMain main;
+        frmMain = &main;
+        main.dbConnection.setDatabaseName(m_database);
+        main.dbConnection.setUserName(u"SYSDBA"_s);
+        main.dbConnection.open();
+        main.dbFirmas.open();
+        main.dbFirmas.setRecNo(2);
+        TfrmParams parameters(main, main.ParamsText);
+        frmParams = &parameters;
+        const auto forget = qScopeGuard([] {
+            frmParams = nullptr;
+            frmMain = nullptr;
+        });
+        const auto execute = [&](bool typeDates) {
+            testsupport::WhenShown user(&parameters, [&] {
+                auto *first = parameters.tabParams->findChild<QLineEdit *>(u"edDATA_INICIAL"_s);
+                auto *last = parameters.tabParams->findChild<QLineEdit *>(u"edDATA_FINAL"_s);
+                QVERIFY(first && last);
+                if (typeDates) {
+                    QTest::keyClicks(first, u"01012008"_s);
+                    QTest::keyClicks(last, u"31122030"_s);
+                }
+                QTest::keyClick(last, Qt::Key_F9);
+            });
+            main.mmSQL->setText(GroupedSql);
+            main.mmSQL->setModified(false);
+            main.acExecutarExecute();
+            QVERIFY(user.ran());
+        };
+
+        execute(true);
+        grid::GridView *view = main.gridResultsDBTableView1;
+        grid::GridLayout layout = view->layout();
+        const auto column = [&](const QString &field) {
+            return layout.columns.indexOf(u"gridResultsDBTableView1"_s + field);
+        };
+        layout.grouping = {column(u"NOME_CLIENTE"_s)};
+        layout.columns[column(u"TIPO_DOC"_s)].visible = false;
+        layout.columns[column(u"DATA"_s)].sortOrder = Qt::DescendingOrder;
+        layout.columns[column(u"DATA"_s)].sortIndex = 0;
+        const int total = layout.columns.at(column(u"TOTAL"_s)).field;
+        layout.filter.root.conditions.push_back({total, grid::FilterOperator::Greater, 20.0, {}});
+        layout.footerSummaries.items
+            = {{total, grid::SummaryKind::Sum},
+               {layout.columns.at(column(u"NUMERO"_s)).field, grid::SummaryKind::Count}};
+        layout.groupSummaries.items = {{total, grid::SummaryKind::Sum}};
+        QByteArray layoutBytes;
+        {
+            QBuffer buffer(&layoutBytes);
+            buffer.open(QIODevice::WriteOnly);
+            grid::saveLayout(layout, buffer);
+        }
+        library::writeQueryFile(m_queryFile,
+                                {GroupedTitle, QString(GroupedSql).replace(u"\r\n"_s, u"\n"_s),
+                                 library::LineBreak::CrLf, layoutBytes});
+        {
+            db::Transaction transaction(&main.dbConnection);
+            library::SavedQueries(main.dbConnection, transaction)
+                .insert(GroupedTitle, GroupedSql, layoutBytes);
+            transaction.commit();
+        }
+
+        main.QueryName = GroupedTitle;
+        main.LayoutStream.setData(layoutBytes);
+        execute(false);
+        QCOMPARE(view->groupingColumnCount(), 1);
+        m_levelCaption = main.resultLevelCaption();
+        m_companyName = main.dbFirmas.asText(u"NOME"_s);
+        for (const auto format : {output::ExportFormat::Csv, output::ExportFormat::Html,
+                                  output::ExportFormat::Xml, output::ExportFormat::Xls})
+            QVERIFY(output::exportGrid(view->gridModel()->gridData(), format,
+                                       path(u"explorer."_s + extensionOf(format)), {GroupedTitle}));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        m_database = testsupport::createDemoDatabase(m_folder.path(), {.lines = 300});
+        QVERIFY(!m_database.isEmpty());
+        QVERIFY(QDir().mkpath(path(u"bin"_s)));
+        QVERIFY(QDir().mkpath(path(u"home"_s)));
+        m_program = path(u"bin/vlq2-export"_s);
+        QVERIFY(QFile::copy(QStringLiteral(VLQ2_EXPORT_PATH), m_program));
+        vlq2::setConfigLocations({path(u"bin"_s), path(u"home/VLQ2/vlq2.conf"_s), path(u"system.conf"_s)});
+        m_queryFile = path(u"agrupada.vlq"_s);
+        // The explorer holds the embedded database while it lives; it is gone before the
+        // program runs.
+        runInExplorer();
+        QVERIFY(!QTest::currentTestFailed());
+    }
+
+    // Only the options give the database; the settings file is there to keep other stores out.
+    void init() { writeSettings({}); }
+
+    void sameFileAsTheExplorer_data()
+    {
+        QTest::addColumn<output::ExportFormat>("format");
+        QTest::addColumn<QStringList>("query");
+
+        const QStringList file = {u"--file"_s, m_queryFile};
+        const QStringList saved = {u"--saved"_s, GroupedTitle};
+        QTest::newRow("csv from a query file") << output::ExportFormat::Csv << file;
+        QTest::newRow("html from a query file") << output::ExportFormat::Html << file;
+        QTest::newRow("xml from a query file") << output::ExportFormat::Xml << file;
+        QTest::newRow("xls from a query file") << output::ExportFormat::Xls << file;
+        QTest::newRow("csv from the database") << output::ExportFormat::Csv << saved;
+        QTest::newRow("xls from the database") << output::ExportFormat::Xls << saved;
+    }
+
+    // The stored layout is applied: the file holds the bytes the explorer's export writes.
+    void sameFileAsTheExplorer()
+    {
+        QFETCH(output::ExportFormat, format);
+        QFETCH(QStringList, query);
+
+        const QString extension = extensionOf(format);
+        const QString out = path(u"cli."_s + extension);
+        QFile::remove(out);
+        const Run result
+            = run(logIn() + u"--firma 1 --local 2 --format"_s.split(u' ') + QStringList {extension} + query
+                  + GroupedParams + QStringList {u"--out"_s, out});
+        QVERIFY2(result.exitCode == ExitCode::Success, qPrintable(result.err));
+        const QByteArray expected = testsupport::readFile(path(u"explorer."_s + extension));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(testsupport::readFile(out), expected);
+    }
+
+    // The layout took effect in the explorer's file: without the hidden column, without the
+    // rows the filter drops.
+    void layoutApplied()
+    {
+        const QList<QByteArray> lines = testsupport::readFile(path(u"explorer.csv"_s)).split('\n');
+        QVERIFY(lines.size() > 2);
+        QVERIFY(!lines.first().contains("TIPO_DOC"));
+        QVERIFY(lines.first().contains("NOME_CLIENTE"));
+    }
+
+    void pdf()
+    {
+        const QString out = path(u"cli.pdf"_s);
+        const Run result = run(logIn()
+                               + QStringList {u"--firma"_s, u"1"_s, u"--local"_s, u"2"_s, u"--file"_s,
+                                              m_queryFile, u"--format"_s, u"pdf"_s, u"--out"_s, out}
+                               + GroupedParams);
+        QVERIFY2(result.exitCode == ExitCode::Success, qPrintable(result.err));
+        QProcess text;
+        text.start(u"pdftotext"_s, {u"-layout"_s, out, u"-"_s});
+        QVERIFY(text.waitForFinished(-1));
+        const QString pages = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QVERIFY2(pages.contains(m_companyName), qPrintable(pages.left(400)));
+        QVERIFY(pages.contains(m_levelCaption.simplified()));
+        QVERIFY(pages.contains(u"1 de "_s));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+
+        const QStringList csv = {u"--format"_s, u"csv"_s, u"--out"_s, path(u"falha.csv"_s)};
+        const QStringList companies = {u"--sql"_s, CompanySql};
+        const auto withPassword = [&](const QString &user, const QString &password) {
+            return QStringList {u"-dbpath"_s,   m_database,  u"-uname"_s, u"SYSDBA"_s,     u"-upass"_s,
+                                u"masterkey"_s, u"--user"_s, user,        u"--password"_s, password}
+            + companies + csv;
+        };
+        const QStringList dated
+            = {u"--sql"_s, u"select NUMERO from DOC_CABECALHO where DATA >= :DATA_INICIAL"_s};
+
+        QTest::newRow("wrong password")
+            << withPassword(u"admin"_s, u"errada"_s) << int(ExitCode::LoginRefused)
+            << u"Nome de utilizador ou palavra passe inválido!"_s;
+        QTest::newRow("unknown user") << withPassword(u"ninguem"_s, Password) << int(ExitCode::LoginRefused)
+                                      << u"Nome de utilizador ou palavra passe inválido!"_s;
+        QTest::newRow("disabled user")
+            << withPassword(u"antigo"_s, u"antigo"_s) << int(ExitCode::AccountDisabled)
+            << u"Esta conta de utilizador não está activa!"_s;
+        QTest::newRow("missing parameter") << logIn() + dated + csv << int(ExitCode::BadParameters)
+                                           << u"Falta o valor do parâmetro DATA_INICIAL"_s;
+        QTest::newRow("unknown parameter")
+            << logIn() + dated + csv
+                + QStringList {u"--param"_s, u"DATA_INICIAL=01-01-2024"_s, u"--param"_s, u"NADA=1"_s}
+            << int(ExitCode::BadParameters) << u"A consulta não tem o parâmetro NADA."_s;
+        QTest::newRow("date not in pt_PT form")
+            << logIn() + dated + csv + QStringList {u"--param"_s, u"DATA_INICIAL=2024-12-31"_s}
+            << int(ExitCode::BadParameters) << u"'2024-12-31' do parâmetro DATA_INICIAL não é válido"_s;
+        QTest::newRow("number not in pt_PT form") << logIn()
+                + QStringList {u"--sql"_s, u"select NUMERO from DOC_CABECALHO where TOTAL > :VALOR"_s,
+                               u"--param"_s, u"VALOR=12.5"_s}
+                + csv << int(ExitCode::BadParameters)
+                                                  << u"'12.5' do parâmetro VALOR não é válido"_s;
+        QTest::newRow("built-in given as a parameter")
+            << logIn() + companies + csv + QStringList {u"--param"_s, u"firma_activa=2"_s}
+            << int(ExitCode::BadParameters) << u"--firma N --local N"_s;
+        QTest::newRow("unknown saved query")
+            << logIn() + QStringList {u"--saved"_s, u"Não existe"_s} + csv << int(ExitCode::QueryUnavailable)
+            << u"Não existe a consulta guardada 'Não existe'."_s;
+        QTest::newRow("missing query file")
+            << logIn() + QStringList {u"--file"_s, path(u"nenhum.vlq"_s)} + csv
+            << int(ExitCode::QueryUnavailable) << u"nenhum.vlq"_s;
+        QTest::newRow("server error")
+            << logIn() + QStringList {u"--sql"_s, u"select X from NAO_EXISTE"_s} + csv
+            << int(ExitCode::QueryFailed) << u"NAO_EXISTE"_s;
+        QTest::newRow("unknown company")
+            << logIn() + companies + csv + QStringList {u"--firma"_s, u"9"_s, u"--local"_s, u"1"_s}
+            << int(ExitCode::UnknownCompany) << u"--firma 1 --local 2"_s;
+        QTest::newRow("bad format") << logIn() + companies
+                + QStringList {u"--format"_s, u"docx"_s, u"--out"_s, path(u"falha.docx"_s)}
+                                    << int(ExitCode::BadArguments) << u"Formato desconhecido: 'docx'."_s;
+        QTest::newRow("no output file") << logIn() + companies + QStringList {u"--format"_s, u"csv"_s}
+                                        << int(ExitCode::BadArguments) << u"--out"_s;
+        QTest::newRow("output folder missing") << logIn() + companies
+                + QStringList {u"--format"_s, u"csv"_s, u"--out"_s, path(u"nao/existe.csv"_s)}
+                                               << int(ExitCode::OutputFailed) << u"não existe"_s;
+        QTest::newRow("output is a folder")
+            << logIn() + companies + QStringList {u"--format"_s, u"xls"_s, u"--out"_s, path(u"bin"_s)}
+            << int(ExitCode::OutputFailed) << u"é uma pasta"_s;
+        QTest::newRow("database missing") << QStringList {u"-dbpath"_s,    path(u"nenhuma.fdb"_s),
+                                                          u"-uname"_s,     u"SYSDBA"_s,
+                                                          u"-upass"_s,     u"x"_s,
+                                                          u"--user"_s,     u"admin"_s,
+                                                          u"--password"_s, Password}
+                + companies + csv << int(ExitCode::DatabaseUnavailable)
+                                          << u"Ocorreu um erro ao tentar ligar à base de dados"_s;
+        QTest::newRow("database not configured")
+            << QStringList {u"--user"_s, u"admin"_s, u"--password"_s, Password} + companies + csv
+            << int(ExitCode::DatabaseUnavailable) << u"-dbpath, -uname e -upass"_s;
+        QTest::newRow("unknown option")
+            << logIn() + companies + csv + QStringList {u"--verbose"_s} << int(ExitCode::BadArguments)
+            << u"Opção desconhecida: '--verbose'."_s;
+        QTest::newRow("two queries") << logIn() + companies + QStringList {u"--file"_s, m_queryFile} + csv
+                                     << int(ExitCode::BadArguments) << u"--file, --saved e --sql"_s;
+    }
+
+    // A message on standard error, a distinct exit status, no file and never the password.
+    void failures()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+
+        QFile::remove(path(u"falha.csv"_s));
+        const Run result = run(arguments);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(!QFile::exists(path(u"falha.csv"_s)));
+        QVERIFY(!result.err.contains(Password));
+    }
+
+    void configuration_data()
+    {
+        QTest::addColumn<bool>("remembered");
+        QTest::addColumn<int>("lastFirma");
+        QTest::addColumn<int>("lastLocal");
+        QTest::addColumn<QStringList>("company");
+        QTest::addColumn<QByteArray>("values");
+
+        QTest::newRow("the first without a remembered one")
+            << false << 0 << 0 << QStringList() << "\"1\";\"1\"";
+        QTest::newRow("the remembered one") << true << 1 << 2 << QStringList() << "\"1\";\"2\"";
+        QTest::newRow("a remembered one that is gone") << true << 7 << 1 << QStringList() << "\"1\";\"1\"";
+        QTest::newRow("the one asked for")
+            << true << 1 << 2 << QStringList {u"--firma"_s, u"2"_s, u"--local"_s, u"1"_s} << "\"2\";\"1\"";
+    }
+
+    // The database from the settings, decoded as the explorer decodes them; the company and
+    // location of the explorer's last login.
+    void configuration()
+    {
+        QFETCH(bool, remembered);
+        QFETCH(int, lastFirma);
+        QFETCH(int, lastLocal);
+        QFETCH(QStringList, company);
+        QFETCH(QByteArray, values);
+
+        const auto encoded = [](const QString &text) {
+            return QString::fromLatin1(cripto::encodeBytes(cp1252::encode(text), Key));
+        };
+        QList<std::tuple<QString, QString, QString>> settings
+            = {{u"VLQ2"_s, u"DatabasePath"_s, encoded(m_database)},
+               {u"VLQ2"_s, u"DatabaseUser"_s, encoded(u"SYSDBA"_s)},
+               {u"VLQ2"_s, u"DatabasePass"_s, encoded(u"masterkey"_s)},
+               {u"VLQ2\\Preferences"_s, u"ConfigKey"_s, QString::fromLatin1(Key.toHex())}};
+        if (remembered)
+            settings += {{u"VLQ2"_s, u"LastFirma"_s, QString::number(lastFirma)},
+                         {u"VLQ2"_s, u"LastLocal"_s, QString::number(lastLocal)}};
+        writeSettings(settings);
+
+        const QString out = path(u"firma.csv"_s);
+        const Run result = run(QStringList {u"--user"_s, u"admin"_s, u"--password"_s, Password, u"--sql"_s,
+                                            CompanySql, u"--format"_s, u"csv"_s, u"--out"_s, out}
+                               + company);
+        QVERIFY2(result.exitCode == ExitCode::Success, qPrintable(result.err));
+        QCOMPARE(testsupport::readFile(out), "\"F\";\"L\"\r\n" + values + "\r\n");
+    }
+
+    void passwordFile_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("fromInput");
+
+        QTest::newRow("a file with its line break") << Password.toUtf8() + "\n" << false;
+        QTest::newRow("a file with more lines") << Password.toUtf8() + "\r\noutra linha\n" << false;
+        QTest::newRow("standard input") << Password.toUtf8() + "\n" << true;
+    }
+
+    void passwordFile()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, fromInput);
+
+        const QString file = path(u"senha"_s);
+        QVERIFY(testsupport::writeFile(file, contents));
+        const QString out = path(u"senha.csv"_s);
+        QFile::remove(out);
+        const Run result
+            = run({u"-dbpath"_s, m_database, u"-uname"_s, u"SYSDBA"_s, u"-upass"_s, u"masterkey"_s,
+                   u"--user"_s, u" Admin "_s, u"--password-file"_s, fromInput ? u"-"_s : file, u"--sql"_s,
+                   CompanySql, u"--format"_s, u"csv"_s, u"--out"_s, out},
+                  fromInput ? contents : QByteArray());
+        QVERIFY2(result.exitCode == ExitCode::Success, qPrintable(result.err));
+        QVERIFY(QFile::exists(out));
+    }
+
+    void help()
+    {
+        const Run result = run({u"--help"_s});
+        QCOMPARE(result.exitCode, int(ExitCode::Success));
+        QVERIFY(result.out.startsWith(u"Utilização:"_s));
+        for (const QString &line : {u"--password-file FICHEIRO"_s, u"Códigos de saída:"_s,
+                                    u"11  não foi possível escrever o ficheiro"_s})
+            QVERIFY2(result.out.contains(line), qPrintable(line));
+        QVERIFY(result.err.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_ExportCommand)
+#include "tst_ExportCommand.moc"
