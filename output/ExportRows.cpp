@@ -1,0 +1,262 @@
+#include "output/ExportRows.h"
+
+#include "grid/core/CellFormat.h"
+#include "output/GridExport.h"
+
+#include <QDate>
+#include <QIODevice>
+
+using namespace Qt::StringLiterals;
+
+namespace output {
+
+namespace {
+
+constexpr int BlockRows = 4096;
+
+void appendDigits(QString &text, int value, int width)
+{
+    char16_t digits[8];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    text.append(QStringView(digits, width));
+}
+
+// "dd-MM-yyyy" without parsing the pattern for every cell, as QDate::toString does.
+void appendDate(QString &text, qint64 julianDay)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
+    if (year < 1 || year > 9999) {
+        text.append(QDate::fromJulianDay(julianDay).toString(u"dd-MM-yyyy"));
+        return;
+    }
+    appendDigits(text, day, 2);
+    text.append(u'-');
+    appendDigits(text, month, 2);
+    text.append(u'-');
+    appendDigits(text, year, 4);
+}
+
+// "HH:mm:ss".
+void appendTime(QString &text, qint64 milliseconds)
+{
+    const int seconds = int(milliseconds / 1000);
+    appendDigits(text, seconds / 3600, 2);
+    text.append(u':');
+    appendDigits(text, seconds / 60 % 60, 2);
+    text.append(u':');
+    appendDigits(text, seconds % 60, 2);
+}
+
+} // namespace
+
+std::vector<ExportColumn> exportColumns(const grid::GridData &data)
+{
+    std::vector<ExportColumn> columns;
+    const grid::ColumnSet &set = data.columns();
+    const int fieldCount = data.source() ? data.source()->columnCount() : 0;
+    for (int index : set.visualOrder()) {
+        const grid::Column &column = set.at(index);
+        if (column.visible && column.field >= 0 && column.field < fieldCount)
+            columns.push_back({&column, data.source()->column(column.field)});
+    }
+    return columns;
+}
+
+QString booleanText(bool value)
+{
+    return value ? u"Verdadeiro"_s : u"Falso"_s;
+}
+
+void CellBlock::read(const grid::DataSource &source, const std::vector<ExportColumn> &columns,
+                     std::span<const int> rows)
+{
+    m_columns = &columns;
+    m_values.resize(columns.size());
+    m_rowCount = int(rows.size());
+    for (size_t col = 0; col < columns.size(); ++col)
+        source.readColumn(columns[col].column->field, rows, m_values[col]);
+}
+
+QString CellBlock::text(size_t col, int i) const
+{
+    const grid::ColumnValues &values = m_values[col];
+    if (values.nulls[size_t(i)])
+        return {};
+    const grid::SourceColumn &column = (*m_columns)[col].source;
+    QString text;
+    switch (column.type) {
+    case grid::ColumnType::Integer:
+        return grid::formatScaled(values.integers[size_t(i)], column.scale);
+    case grid::ColumnType::Float:
+        return grid::formatReal(values.reals[size_t(i)], column.precision);
+    case grid::ColumnType::Date:
+        text.reserve(10);
+        appendDate(text, values.integers[size_t(i)]);
+        return text;
+    case grid::ColumnType::Time:
+        text.reserve(8);
+        appendTime(text, values.integers[size_t(i)]);
+        return text;
+    case grid::ColumnType::Timestamp: {
+        const qint64 key = values.integers[size_t(i)];
+        text.reserve(19);
+        appendDate(text, key / grid::MillisecondsPerDay);
+        text.append(u' ');
+        appendTime(text, key % grid::MillisecondsPerDay);
+        return text;
+    }
+    case grid::ColumnType::Text:
+    case grid::ColumnType::TextBlob:
+        return values.texts[size_t(values.textIds[size_t(i)])];
+    case grid::ColumnType::BinaryBlob:
+        return u"(BLOB)"_s;
+    case grid::ColumnType::Boolean:
+        return booleanText(values.integers[size_t(i)] != 0);
+    }
+    return {};
+}
+
+ExportSink::~ExportSink() = default;
+
+namespace {
+
+class Walker
+{
+public:
+    Walker(const grid::GridData &data, ExportSink &sink, const std::function<void(int)> &progress,
+           const std::atomic_bool *stop)
+        : m_data(data)
+        , m_sink(sink)
+        , m_progress(progress)
+        , m_stop(stop)
+        , m_withTotals(!data.groupSummaries().items.empty())
+    { }
+
+    bool rows(int first, int last)
+    {
+        const std::vector<int> &rows = m_data.tree().rows();
+        for (int from = first; from < last; from += BlockRows) {
+            if (m_stop && m_stop->load(std::memory_order_relaxed))
+                return false;
+            const int to = std::min(last, from + BlockRows);
+            m_sink.rows(std::span<const int>(rows.data() + from, size_t(to - from)));
+            m_written += to - from;
+            if (m_progress)
+                m_progress(m_written);
+        }
+        return true;
+    }
+
+    bool group(int index)
+    {
+        const grid::GroupNode &node = m_data.tree().groups()[size_t(index)];
+        m_sink.groupHeader(index);
+        if (node.childCount == 0) {
+            if (!rows(node.first, node.last))
+                return false;
+        }
+        for (int child = node.firstChild; child < node.firstChild + node.childCount; ++child) {
+            if (!group(child))
+                return false;
+        }
+        m_sink.groupEnd(index, m_withTotals);
+        return true;
+    }
+
+private:
+    const grid::GridData &m_data;
+    ExportSink &m_sink;
+    const std::function<void(int)> &m_progress;
+    const std::atomic_bool *m_stop;
+    const bool m_withTotals;
+    int m_written = 0;
+};
+
+} // namespace
+
+bool walkLines(const grid::GridData &data, ExportSink &sink, const std::function<void(int rows)> &progress,
+               const std::atomic_bool *stop)
+{
+    Walker walker(data, sink, progress, stop);
+    const grid::GroupTree &tree = data.tree();
+    if (tree.levelCount() == 0)
+        return walker.rows(0, int(tree.rows().size()));
+    for (int group = 0; group < tree.topLevelCount(); ++group) {
+        if (!walker.group(group))
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::vector<ColumnTotal>> columnTotals(const grid::GridData &data,
+                                                   const std::vector<ExportColumn> &columns,
+                                                   const grid::Summaries &summaries,
+                                                   std::span<const grid::SummaryValue> values)
+{
+    std::vector<std::vector<ColumnTotal>> totals(columns.size());
+    for (size_t item = 0; item < summaries.items.size() && item < values.size(); ++item) {
+        const grid::SummaryItem &summary = summaries.items[item];
+        for (size_t col = 0; col < columns.size(); ++col) {
+            if (columns[col].column->field == summary.field)
+                totals[col].push_back(
+                    {&summary, &values[item], grid::Summaries::text(values[item], summary, *data.source())});
+        }
+    }
+    return totals;
+}
+
+const char *summaryKindName(grid::SummaryKind kind)
+{
+    switch (kind) {
+    case grid::SummaryKind::Sum:
+        return "sum";
+    case grid::SummaryKind::Min:
+        return "min";
+    case grid::SummaryKind::Max:
+        return "max";
+    case grid::SummaryKind::Count:
+        return "count";
+    case grid::SummaryKind::Average:
+        return "average";
+    }
+    return "";
+}
+
+OutputBuffer::OutputBuffer(QIODevice &device, QString failure)
+    : m_device(device)
+    , m_failure(std::move(failure))
+{
+    m_buffer.reserve(Capacity + 4096);
+}
+
+OutputBuffer::~OutputBuffer() = default;
+
+void OutputBuffer::append(const char *data, qsizetype size)
+{
+    m_written += size;
+    if (m_buffer.size() + size > Capacity)
+        flush();
+    if (size > Capacity) {
+        if (m_device.write(data, size) != size)
+            throw ExportError(m_failure);
+        return;
+    }
+    m_buffer.append(data, size);
+}
+
+void OutputBuffer::flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_device.write(m_buffer) != m_buffer.size())
+        throw ExportError(m_failure);
+    m_buffer.clear();
+}
+
+} // namespace output

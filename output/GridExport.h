@@ -1,0 +1,81 @@
+#pragma once
+
+#include "grid/core/GridData.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+
+// Writing what a grid shows to a file, without widgets: the explorer's export actions and the
+// headless export command both come here, so that the same view gives the same bytes.
+//
+// Every format holds the visible columns in the view's order and the rows that pass the filter
+// in the view's order, with every group expanded (the view's own expansion is left alone).
+//
+// CSV: a header line of captions, then one line per data row (no group rows, no totals).
+// Values as the grid shows them (pt_PT: "1234,5", "31-12-2024"), each between double quotes
+// with inner double quotes doubled, separated by ";", lines ended by CR LF, Windows-1252.
+//
+// HTML: one self-contained UTF-8 page: a table with the captions as header, group rows
+// (class "group level-N") spanning the table, data rows, group totals (class "group-totals")
+// and the grid's totals (in tfoot, class "totals"); numbers right-aligned.
+//
+// XML (UTF-8), values as the grid shows them:
+//   <export title="query name">
+//     <columns>
+//       <column name="gridResultsDBTableView1TOTAL" caption="TOTAL" field="TOTAL"
+//               type="integer|decimal|float|date|time|timestamp|text|blob|boolean" [scale="2"]/>
+//       ...
+//     </columns>
+//     <rows>
+//       <group level="0" column="column name" value="Café Central" count="12"
+//              caption="CLIENTE : Café Central (12)">
+//         (nested groups of the next level, or rows)
+//         <row><c>text of the first column</c><c null="true"/>...</row>
+//         <totals><total column="column name" kind="sum|min|max|count|average">12,50</total></totals>
+//       </group>
+//       <row>...</row>                    (rows outside groups when the view is not grouped)
+//     </rows>
+//     <totals><total column="..." kind="...">...</total></totals>   (the grid's footer)
+//   </export>
+// A <row> has one <c> per column, in the order of <columns>. <totals> appear only where the
+// view has totals.
+//
+// XLS: an Excel 97-2003 workbook (BIFF8 in a compound file) with typed cells: numbers,
+// dates and times as numbers with date formats, booleans, text as shared strings; a bold
+// header row on every sheet; group rows and totals rows; 65,535 lines per sheet below the
+// header, the rest continued on further sheets ("Folha1", "Folha2"...).
+namespace output {
+
+enum class ExportFormat { Csv, Html, Xml, Xls };
+
+// Why an export failed, in the words the user is shown.
+class ExportError : public std::runtime_error
+{
+public:
+    explicit ExportError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct ExportOptions
+{
+    QString title; // the query's name: the HTML page's title, the XML root's attribute
+};
+
+// Writes what `data` shows through a temporary file in the target's folder, renamed over
+// fileName (replacing any file of that name) when complete. `progress` hears the number of
+// lines written now and then; false when *stop became true, in which case no file is left
+// behind and an earlier file of that name is untouched. Throws ExportError: "Can't create
+// the export output file" when the file cannot be created or written, "Erro ao escrever para
+// ficheiro XLS" when an Excel file cannot be written, "Dimensão da celula inválida" for more
+// columns than an Excel sheet holds.
+bool exportGrid(const grid::GridData &data, ExportFormat format, const QString &fileName,
+                const ExportOptions &options = {}, const std::function<void(int rows)> &progress = {},
+                const std::atomic_bool *stop = nullptr);
+
+} // namespace output
