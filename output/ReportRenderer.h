@@ -1,0 +1,109 @@
+#pragma once
+
+#include "grid/core/ColumnSet.h"
+
+#include <QDate>
+#include <QPageLayout>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace grid {
+class GridData;
+}
+
+namespace output {
+
+// A report that cannot be written; message() is for the user.
+class ReportError : public std::runtime_error
+{
+public:
+    explicit ReportError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+enum class ScaleMode : quint8 {
+    FitToPages, // shrunk, never enlarged, to pagesWide x pagesTall pages
+    Percentage, // at percent; with shrinkToPageWidth, no wider than one page
+};
+
+// How a grid is printed: the page, the scale, the texts around the grid.
+struct ReportSettings
+{
+    // The document's title (a PDF's title, a print job's name).
+    QString caption = QStringLiteral("Resultados");
+    QString creator = QStringLiteral("VLQ2");
+    // At the left of every page's header.
+    QString companyName;
+    // Printed above the grid on every page; nothing when blank.
+    QString levelCaption;
+
+    QPageLayout pageLayout {QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                            QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter};
+    // From the paper's edge to the page header's top and to the page footer's bottom.
+    qreal headerDistanceMm = 6.35;
+    qreal footerDistanceMm = 6.35;
+
+    ScaleMode scaleMode = ScaleMode::FitToPages;
+    int pagesWide = 1;
+    int pagesTall = 1;
+    int percent = 100;
+    bool shrinkToPageWidth = true;
+
+    // Empty: the program's Tahoma (DejaVu Sans where it is missing).
+    QString fontFamily;
+    qreal fontPointSize = 8;
+    // Printed at the left of every page's footer; null: the day the pages are painted.
+    QDate datePrinted;
+};
+
+// The pages of a grid as the user sees it: the level caption, the column headers, the group
+// rows (collapsed groups stay collapsed), the data rows, the group footers, the footer and
+// the filter in words, with the caption, headers, footer and filter repeated on every page.
+// Only where each page starts is kept; a page's lines are formatted when it is painted.
+class ReportRenderer
+{
+public:
+    // `columns` gives the order, visibility and widths (the view's, which may be newer than
+    // the data's). The data must outlive the renderer.
+    ReportRenderer(const grid::GridData &data, const grid::ColumnSet &columns,
+                   const ReportSettings &settings);
+    ReportRenderer(const grid::GridData &data, const ReportSettings &settings);
+    ~ReportRenderer();
+
+    const ReportSettings &settings() const;
+    int pageCount() const;
+    // The report's scale on the paper: 1 is the grid's own size.
+    qreal scale() const;
+
+    // Paints one page (0-based) on a painter whose device has the settings' page layout,
+    // with (0, 0) at the paper's top-left corner.
+    void paintPage(QPainter &painter, int page) const;
+
+    // Pages [first, last] (0-based, clamped) on the device, each after a newPage() but the
+    // first; progress gets the number of pages painted so far. False when *stop became true.
+    bool paint(QPagedPaintDevice &device, QPainter &painter, int first = 0, int last = -1,
+               const std::function<void(int page)> &progress = {},
+               const std::atomic_bool *stop = nullptr) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Writes the report of what `data` shows to a PDF file, whose title is the caption and whose
+// creator is settings.creator; false when *stop became true, and then the file is left as it
+// was (or not made). Throws ReportError when the file cannot be written.
+bool printToPdf(const grid::GridData &data, const ReportSettings &settings, const QString &fileName,
+                const std::function<void(int page)> &progress = {}, const std::atomic_bool *stop = nullptr);
+
+} // namespace output

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// What poppler's pdfinfo says of a PDF file.
+struct PdfInfo
+{
+    int pages = 0;
+    QString title;
+    QString creator;
+};
+
+inline QString runPoppler(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+inline PdfInfo pdfInfo(const QString &path)
+{
+    PdfInfo info;
+    const QString text
+        = runPoppler(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path});
+    for (const QString &line : text.split(u'\n')) {
+        const QString value = line.section(u':', 1).trimmed();
+        if (line.startsWith(QStringLiteral("Pages:")))
+            info.pages = value.toInt();
+        else if (line.startsWith(QStringLiteral("Title:")))
+            info.title = value;
+        else if (line.startsWith(QStringLiteral("Creator:")))
+            info.creator = value;
+    }
+    return info;
+}
+
+// The text of the file, or of one page (1-based), as pdftotext lays it out.
+inline QString pdfText(const QString &path, int page = 0)
+{
+    QStringList arguments {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+    if (page > 0)
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+                  << QString::number(page);
+    return runPoppler(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
+}
+
+// The page's lines that hold text, without their outer blanks, top to bottom.
+inline QStringList pdfLines(const QString &path, int page)
+{
+    QStringList lines;
+    for (const QString &line : pdfText(path, page).split(u'\n')) {
+        if (!line.trimmed().isEmpty() && line.trimmed() != QStringLiteral("\f"))
+            lines << line.trimmed();
+    }
+    return lines;
+}
+
+// A line's words, wherever the layout put them.
+inline QStringList words(const QString &line)
+{
+    return line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+} // namespace testsupport
