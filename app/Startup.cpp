@@ -4,6 +4,7 @@
 #include "auth/cripto.h"
 #include "auth/unLogin.h"
 #include "base/unVLQ2Tools.h"
+#include "library/unOpenSaveDlg.h"
 #include "params/unCustomersDlg.h"
 #include "params/unParams.h"
 #include "params/unProductsDlg.h"
@@ -80,7 +81,9 @@ int runExplorer(const QStringList &arguments)
     std::unique_ptr<TfrmParams> params;
     std::unique_ptr<TfrmCustomersDlg> customers;
     std::unique_ptr<TfrmProductsDlg> products;
+    std::unique_ptr<TfrmOpenSaveDlg> openSave;
     const auto forget = qScopeGuard([] {
+        frmOpenSaveDlg = nullptr;
         frmProductsDlg = nullptr;
         frmCustomersDlg = nullptr;
         frmParams = nullptr;
@@ -112,6 +115,8 @@ int runExplorer(const QStringList &arguments)
         frmCustomersDlg = customers.get();
         products.reset(new TfrmProductsDlg(*frmMain));
         frmProductsDlg = products.get();
+        openSave.reset(new TfrmOpenSaveDlg(frmMain->dbConnection, *frmMain));
+        frmOpenSaveDlg = openSave.get();
 
         frmMain->show();
         QApplication::exec();

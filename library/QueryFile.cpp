@@ -93,6 +93,11 @@ LineBreak lineBreakOf(QStringView text)
     return LineBreak::CrLf;
 }
 
+QString withLineBreaks(QStringView text, LineBreak lineBreak)
+{
+    return withLfBreaks(text).replace(u'\n', breakText(lineBreak));
+}
+
 QueryFileError::QueryFileError(Kind kind, const QString &fileName, const QString &message)
     : std::runtime_error(message.toStdString())
     , m_kind(kind)
@@ -169,8 +174,7 @@ QueryFileContents readQueryFile(const QString &fileName)
 void writeQueryFile(const QString &fileName, const QueryFileContents &contents)
 {
     const QByteArray title = cp1252::encode(contents.title).left(TitleCapacity);
-    const QByteArray sql
-        = cp1252::encode(withLfBreaks(contents.sql).replace(u'\n', breakText(contents.lineBreak)));
+    const QByteArray sql = cp1252::encode(withLineBreaks(contents.sql, contents.lineBreak));
 
     QByteArray header(HeaderSize, '\0');
     header[0] = static_cast<char>(title.size());

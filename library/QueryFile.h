@@ -38,6 +38,8 @@ struct QueryFileContents
 // The break a text keeps when written again: LF or CR when it uses only that one, otherwise
 // (mixed breaks, CR LF, or a single line) CR LF.
 LineBreak lineBreakOf(QStringView text);
+// The text with every line break in it (CR LF, LF or CR) made this one.
+QString withLineBreaks(QStringView text, LineBreak lineBreak);
 
 // A query file that cannot be read or written. message() is for the user and names the file.
 class QueryFileError : public std::runtime_error

@@ -165,8 +165,8 @@ void TfrmMain::createActions()
             [this] { m_clipboardHasText = clipboardHasText(); });
 
     connect(acAbrir, &QAction::triggered, this, &TfrmMain::acAbrirExecute);
-    for (QAction *later :
-         {acGuardar, acExportarHTML, acExportarXML, acExportarCSV, acExportarXLS, acImprimir, acCampos})
+    connect(acGuardar, &QAction::triggered, this, &TfrmMain::acGuardarExecute);
+    for (QAction *later : {acExportarHTML, acExportarXML, acExportarCSV, acExportarXLS, acImprimir, acCampos})
         connect(later, &QAction::triggered, this, [this, later] { notAvailable(later); });
     connect(acCortar, &QAction::triggered, this, [] { runOnFocusedText("cut"); });
     connect(acCopiar, &QAction::triggered, this, [] { runOnFocusedText("copy"); });

@@ -108,12 +108,6 @@ void TfrmMain::notAvailable(QAction *action)
     ui::MessageBox::information(u"Esta funcionalidade ainda não está disponível."_s, action->text(), this);
 }
 
-void TfrmMain::acAbrirExecute()
-{
-    // Opening a saved query comes with the query library; until then it says so.
-    notAvailable(acAbrir);
-}
-
 void TfrmMain::acAcercaDeExecute()
 {
     if (onAbout)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "db/MainDatabase.h"
+#include "library/QueryHost.h"
 #include "workspace/SqlEditor.h"
 #include "workspace/Toolbars.h"
 
-#include <QBuffer>
 #include <QMainWindow>
 
 #include <functional>
@@ -31,18 +31,13 @@ class Grid;
 class GridView;
 } // namespace grid
 
-class TfrmMain : public QMainWindow, public db::MainDatabase
+// The current query (QueryId, QueryName, LayoutStream, ParamsText) is the library::QueryHost part.
+class TfrmMain : public QMainWindow, public db::MainDatabase, public library::QueryHost
 {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
-
-    // The current query.
-    qint64 QueryId = 0; // ID of its row of SQL01; 0 for none or for a query read from a file
-    QString QueryName;
-    QBuffer LayoutStream; // the grid layout saved with it; empty for none
-    QString ParamsText; // the parameter values of the last execution
 
     // What the print of the last execution puts above the grid: its title and the left part
     // of the page header.
@@ -111,7 +106,13 @@ public:
     void acResetGridExecute();
 
     // "VLQ2 - Explorador de dados [name]".
-    void UpdateCaption();
+    void UpdateCaption() override;
+
+    // Opening and saving the query (MainLibrary.cpp).
+    QString queryText() const override;
+    library::LineBreak queryLineBreak() const override;
+    void loadQueryText(const QString &text) override;
+    QByteArray currentLayout() const override;
     void ShowApplicationHint(const QString &hint);
     // The messages panel and its splitter, always together.
     bool messagesVisible() const;
@@ -167,6 +168,7 @@ private:
     int executeParams();
     void notAvailable(QAction *action);
     void acAbrirExecute();
+    void acGuardarExecute();
     void acAcercaDeExecute();
 
     // Whether the clipboard holds text, read when it changes: asking the desktop's clipboard

@@ -1,0 +1,14 @@
+#include "library/QueryHost.h"
+
+namespace library {
+
+QueryHost::~QueryHost() = default;
+
+void QueryHost::setLayoutBytes(const QByteArray &bytes)
+{
+    LayoutStream.close();
+    LayoutStream.setData(bytes);
+    LayoutStream.open(QIODevice::ReadWrite);
+}
+
+} // namespace library
