@@ -44,6 +44,7 @@ QList<SavedQuery> SavedQueries::select(const QString &condition, const QVariant 
 {
     db::Dataset dataset(&m_connection, &m_transaction);
     dataset.setSelectSql(condition.isEmpty() ? ListSql : Columns + condition);
+    dataset.prepare();
     if (!condition.isEmpty())
         dataset.setParamValue(0, value);
     dataset.open();
@@ -76,6 +77,7 @@ qint64 SavedQueries::returningId(const QString &sql, const QVariantList &values)
     // A RETURNING that touched no record gives one row of NULLs.
     db::Dataset statement(&m_connection, &m_transaction);
     statement.setSelectSql(sql);
+    statement.prepare();
     for (int i = 0; i < values.size(); ++i)
         statement.setParamValue(i, values[i]);
     statement.open();
