@@ -307,7 +307,10 @@ private:
         const QString levelCaption = query.name + u' ' + paramsText;
         if (view->groupingColumnCount() > 0)
             view->fullExpand();
-        const grid::GridData &data = view->gridModel()->gridData();
+        // What the explorer's export and print read: the view's rows in its header's order and
+        // visibility.
+        grid::GridData data = view->gridModel()->gridData();
+        data.setColumns(view->columns());
 
         const QString &fileName = m_arguments.out;
         try {

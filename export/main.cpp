@@ -7,10 +7,25 @@
 #include <QApplication>
 #include <QTextStream>
 
+#include <cstdio>
+
+namespace {
+
+// Standard error carries the command's own messages, for the scripts and the cron mail that
+// read it; the platform's notes on what an offscreen screen lacks are not among them.
+void seriousMessagesOnly(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // No window is ever shown, so no display is needed: the offscreen platform still gives the
     // fonts that measure the columns and draw the PDF, the same wherever the command runs.
+    qInstallMessageHandler(seriousMessagesOnly);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

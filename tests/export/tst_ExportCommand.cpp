@@ -189,15 +189,18 @@ class tst_ExportCommand : public QObject
         }
 
         main.QueryName = GroupedTitle;
-        main.LayoutStream.setData(layoutBytes);
+        main.setLayoutBytes(layoutBytes);
         execute(false);
         QCOMPARE(view->groupingColumnCount(), 1);
         m_levelCaption = main.resultLevelCaption();
         m_companyName = main.dbFirmas.asText(u"NOME"_s);
+        // As the explorer's export routines read the view.
+        grid::GridData data = view->gridModel()->gridData();
+        data.setColumns(view->columns());
         for (const auto format : {output::ExportFormat::Csv, output::ExportFormat::Html,
                                   output::ExportFormat::Xml, output::ExportFormat::Xls})
-            QVERIFY(output::exportGrid(view->gridModel()->gridData(), format,
-                                       path(u"explorer."_s + extensionOf(format)), {GroupedTitle}));
+            QVERIFY(
+                output::exportGrid(data, format, path(u"explorer."_s + extensionOf(format)), {GroupedTitle}));
     }
 
 private Q_SLOTS:
@@ -249,6 +252,8 @@ private Q_SLOTS:
             = run(logIn() + u"--firma 1 --local 2 --format"_s.split(u' ') + QStringList {extension} + query
                   + GroupedParams + QStringList {u"--out"_s, out});
         QVERIFY2(result.exitCode == ExitCode::Success, qPrintable(result.err));
+        QVERIFY(result.err.isEmpty());
+        QVERIFY(result.out.isEmpty());
         const QByteArray expected = testsupport::readFile(path(u"explorer."_s + extension));
         QVERIFY(!expected.isEmpty());
         QCOMPARE(testsupport::readFile(out), expected);
@@ -275,7 +280,10 @@ private Q_SLOTS:
         QProcess text;
         text.start(u"pdftotext"_s, {u"-layout"_s, out, u"-"_s});
         QVERIFY(text.waitForFinished(-1));
-        const QString pages = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        // Compatibility forms undo the ligatures ("fi") that the text of a PDF may hold.
+        const QString pages = QString::fromUtf8(text.readAllStandardOutput())
+                                  .normalized(QString::NormalizationForm_KC)
+                                  .simplified();
         QVERIFY2(pages.contains(m_companyName), qPrintable(pages.left(400)));
         QVERIFY(pages.contains(m_levelCaption.simplified()));
         QVERIFY(pages.contains(u"1 de "_s));
@@ -387,11 +395,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("values");
 
         QTest::newRow("the first without a remembered one")
-            << false << 0 << 0 << QStringList() << "\"1\";\"1\"";
-        QTest::newRow("the remembered one") << true << 1 << 2 << QStringList() << "\"1\";\"2\"";
-        QTest::newRow("a remembered one that is gone") << true << 7 << 1 << QStringList() << "\"1\";\"1\"";
+            << false << 0 << 0 << QStringList() << QByteArray("\"1\";\"1\"");
+        QTest::newRow("the remembered one") << true << 1 << 2 << QStringList() << QByteArray("\"1\";\"2\"");
+        QTest::newRow("a remembered one that is gone")
+            << true << 7 << 1 << QStringList() << QByteArray("\"1\";\"1\"");
         QTest::newRow("the one asked for")
-            << true << 1 << 2 << QStringList {u"--firma"_s, u"2"_s, u"--local"_s, u"1"_s} << "\"2\";\"1\"";
+            << true << 1 << 2 << QStringList {u"--firma"_s, u"2"_s, u"--local"_s, u"1"_s}
+            << QByteArray("\"2\";\"1\"");
     }
 
     // The database from the settings, decoded as the explorer decodes them; the company and
