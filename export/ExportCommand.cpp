@@ -299,8 +299,7 @@ private:
                 view->restoreLayout(layout);
             } catch (const grid::LayoutError &error) {
                 throw CommandError(BadLayout,
-                                   u"O esquema da grelha guardado com a consulta não pode ser "
-                                   u"lido: "_s
+                                   u"O esquema da grelha guardado com a consulta não pode ser lido: "_s
                                        + error.message());
             }
         }
@@ -324,14 +323,16 @@ private:
                 output::exportGrid(data, exportFormat(), fileName, output::ExportOptions {query.name});
             }
         } catch (const output::ExportError &error) {
-            throw CommandError(
-                OutputFailed,
-                u"Não foi possível escrever o ficheiro '%1': %2"_s.arg(fileName, error.message()));
+            throw outputFailed(error.message());
         } catch (const output::ReportError &error) {
-            throw CommandError(
-                OutputFailed,
-                u"Não foi possível escrever o ficheiro '%1': %2"_s.arg(fileName, error.message()));
+            throw outputFailed(error.message());
         }
+    }
+
+    CommandError outputFailed(const QString &reason) const
+    {
+        return CommandError(OutputFailed,
+                            u"Não foi possível escrever o ficheiro '%1': %2"_s.arg(m_arguments.out, reason));
     }
 
     output::ExportFormat exportFormat() const

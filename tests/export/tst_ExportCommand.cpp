@@ -81,6 +81,8 @@ class tst_ExportCommand : public QObject
     QString m_database;
     QString m_program;
     QString m_queryFile;
+    QString m_damagedFile; // a query file whose layout bytes are not a layout
+    qint64 m_savedId = 0;
     QString m_levelCaption; // the explorer's caption of the grouped query
     QString m_companyName;
 
@@ -183,8 +185,8 @@ class tst_ExportCommand : public QObject
                                  library::LineBreak::CrLf, layoutBytes});
         {
             db::Transaction transaction(&main.dbConnection);
-            library::SavedQueries(main.dbConnection, transaction)
-                .insert(GroupedTitle, GroupedSql, layoutBytes);
+            m_savedId = library::SavedQueries(main.dbConnection, transaction)
+                            .insert(GroupedTitle, GroupedSql, layoutBytes);
             transaction.commit();
         }
 
@@ -215,6 +217,9 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(VLQ2_EXPORT_PATH), m_program));
         vlq2::setConfigLocations({path(u"bin"_s), path(u"home/VLQ2/vlq2.conf"_s), path(u"system.conf"_s)});
         m_queryFile = path(u"agrupada.vlq"_s);
+        m_damagedFile = path(u"estragada.vlq"_s);
+        library::writeQueryFile(m_damagedFile,
+                                {u"Estragada"_s, CompanySql, library::LineBreak::CrLf, "VLQ2GRID?"});
         // The explorer holds the embedded database while it lives; it is gone before the
         // program runs.
         runInExplorer();
@@ -237,6 +242,8 @@ private Q_SLOTS:
         QTest::newRow("xls from a query file") << output::ExportFormat::Xls << file;
         QTest::newRow("csv from the database") << output::ExportFormat::Csv << saved;
         QTest::newRow("xls from the database") << output::ExportFormat::Xls << saved;
+        QTest::newRow("html from the database by number")
+            << output::ExportFormat::Html << QStringList {u"--saved"_s, QString::number(m_savedId)};
     }
 
     // The stored layout is applied: the file holds the bytes the explorer's export writes.
@@ -336,6 +343,9 @@ private Q_SLOTS:
         QTest::newRow("missing query file")
             << logIn() + QStringList {u"--file"_s, path(u"nenhum.vlq"_s)} + csv
             << int(ExitCode::QueryUnavailable) << u"nenhum.vlq"_s;
+        QTest::newRow("damaged layout")
+            << logIn() + QStringList {u"--file"_s, m_damagedFile} + csv << int(ExitCode::BadLayout)
+            << u"O esquema da grelha guardado com a consulta não pode ser lido"_s;
         QTest::newRow("server error")
             << logIn() + QStringList {u"--sql"_s, u"select X from NAO_EXISTE"_s} + csv
             << int(ExitCode::QueryFailed) << u"NAO_EXISTE"_s;
