@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -121,10 +122,11 @@ public:
 private:
     void connect()
     {
+        app::CommandLine values {m_arguments.dbPath, m_arguments.dbUser, m_arguments.dbPassword};
         cripto::setDecodeFailureReporter([this](const QString &text, const QString &caption) {
             m_errors << caption << u": "_s << text << Qt::endl;
         });
-        app::CommandLine values {m_arguments.dbPath, m_arguments.dbUser, m_arguments.dbPassword};
+        const auto forgetReporter = qScopeGuard([] { cripto::setDecodeFailureReporter({}); });
         try {
             app::completeFromConfiguration(values);
         } catch (const cripto::InvalidBase64 &) {
