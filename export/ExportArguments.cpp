@@ -60,16 +60,17 @@ std::pair<QString, QString> parameterOf(const QString &text, QSet<QString> &seen
 ExportArguments parseArguments(const QStringList &arguments)
 {
     ExportArguments parsed;
-    if (arguments.contains(u"--help"_s) || arguments.contains(u"-h"_s)) {
-        parsed.help = true;
-        return parsed;
-    }
-
     QSet<QString> given;
     QSet<QString> paramNames;
     QStringList sources;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments.at(i);
+        // Only in an option's place: a value (a password) may be "-h" too.
+        if (option == u"--help"_s || option == u"-h"_s) {
+            parsed = ExportArguments();
+            parsed.help = true;
+            return parsed;
+        }
         if (!ValueOptions.contains(option))
             fail(u"Opção desconhecida: '%1'."_s.arg(option));
         if (i + 1 >= arguments.size())

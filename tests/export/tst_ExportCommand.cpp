@@ -315,6 +315,9 @@ private Q_SLOTS:
         QTest::newRow("wrong password")
             << withPassword(u"admin"_s, u"errada"_s) << int(ExitCode::LoginRefused)
             << u"Nome de utilizador ou palavra passe inválido!"_s;
+        QTest::newRow("a password that looks like an option")
+            << withPassword(u"admin"_s, u"-h"_s) << int(ExitCode::LoginRefused)
+            << u"Nome de utilizador ou palavra passe inválido!"_s;
         QTest::newRow("unknown user") << withPassword(u"ninguem"_s, Password) << int(ExitCode::LoginRefused)
                                       << u"Nome de utilizador ou palavra passe inválido!"_s;
         QTest::newRow("disabled user")
