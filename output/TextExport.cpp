@@ -172,7 +172,7 @@ public:
         , m_columns(exportColumns(data))
         , m_out(device, WriteFailure)
     {
-        m_out.append("<!DOCTYPE html>\n<html lang=\"pt\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
+        m_out.append("<!DOCTYPE html>\n<html lang=\"pt\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>");
         appendEscaped(m_out, options.title, Markup::Html);
         m_out.append("</title>\n");
         m_out.append(QByteArrayView(HtmlStyle));
