@@ -5,6 +5,7 @@
 #include "grid/TableSource.h"
 
 #include <QDateTime>
+#include <QThread>
 
 #include <memory>
 
@@ -45,3 +46,39 @@ inline grid::GridData viewOf(std::shared_ptr<grid::DataSource> source)
     data.reset(std::move(source), columns);
     return data;
 }
+
+// Rows made up as they are asked for: a number, a text of its own and a date per row. With a
+// pause, each read of a column waits that long, so that an export lasts long enough for its
+// progress window to show.
+class CountingSource : public grid::DataSource
+{
+public:
+    explicit CountingSource(int rows, int pauseMs = 0)
+        : m_rows(rows)
+        , m_pauseMs(pauseMs)
+    { }
+    int rowCount() const override { return m_rows; }
+    int columnCount() const override { return 3; }
+    grid::SourceColumn column(int col) const override
+    {
+        static const grid::SourceColumn columns[] = {{QStringLiteral("N"), grid::ColumnType::Integer, 0, 15},
+                                                     {QStringLiteral("NOME"), grid::ColumnType::Text, 0, 15},
+                                                     {QStringLiteral("DIA"), grid::ColumnType::Date, 0, 15}};
+        return columns[col];
+    }
+    bool isNull(int, int) const override { return false; }
+    qint64 int64(int row, int) const override { return row; }
+    double real(int row, int) const override { return row; }
+    QString text(int row, int) const override { return QStringLiteral("Linha %1").arg(row); }
+    QDate date(int row, int) const override { return QDate(2024, 1, 1).addDays(row % 366); }
+    QTime time(int, int) const override { return {}; }
+    void readColumn(int col, std::span<const int> rows, grid::ColumnValues &values) const override
+    {
+        QThread::msleep(m_pauseMs);
+        DataSource::readColumn(col, rows, values);
+    }
+
+private:
+    int m_rows;
+    int m_pauseMs;
+};

@@ -387,37 +387,6 @@ void tst_GridExport::xlsGroupsAndTotals()
     QCOMPARE(lines, expected);
 }
 
-namespace {
-
-// Rows made up as they are asked for: a number, a text of its own and a date per row.
-class CountingSource : public DataSource
-{
-public:
-    explicit CountingSource(int rows)
-        : m_rows(rows)
-    { }
-    int rowCount() const override { return m_rows; }
-    int columnCount() const override { return 3; }
-    SourceColumn column(int col) const override
-    {
-        static const SourceColumn columns[] = {{u"N"_s, ColumnType::Integer, 0, 15},
-                                               {u"NOME"_s, ColumnType::Text, 0, 15},
-                                               {u"DIA"_s, ColumnType::Date, 0, 15}};
-        return columns[col];
-    }
-    bool isNull(int, int) const override { return false; }
-    qint64 int64(int row, int) const override { return row; }
-    double real(int row, int) const override { return row; }
-    QString text(int row, int) const override { return u"Linha %1"_s.arg(row); }
-    QDate date(int row, int) const override { return QDate(2024, 1, 1).addDays(row % 366); }
-    QTime time(int, int) const override { return {}; }
-
-private:
-    int m_rows;
-};
-
-} // namespace
-
 void tst_GridExport::xlsOverTwoSheets()
 {
     QTemporaryDir dir;
