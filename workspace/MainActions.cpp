@@ -165,9 +165,9 @@ void TfrmMain::createActions()
             [this] { m_clipboardHasText = clipboardHasText(); });
 
     connect(acAbrir, &QAction::triggered, this, &TfrmMain::acAbrirExecute);
-    for (QAction *later :
-         {acGuardar, acExportarHTML, acExportarXML, acExportarCSV, acExportarXLS, acImprimir, acCampos})
+    for (QAction *later : {acGuardar, acImprimir, acCampos})
         connect(later, &QAction::triggered, this, [this, later] { notAvailable(later); });
+    connectExportActions();
     connect(acCortar, &QAction::triggered, this, [] { runOnFocusedText("cut"); });
     connect(acCopiar, &QAction::triggered, this, [] { runOnFocusedText("copy"); });
     connect(acColar, &QAction::triggered, this, [] { runOnFocusedText("paste"); });

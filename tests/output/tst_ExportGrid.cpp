@@ -6,6 +6,7 @@
 
 #include "ExportFixture.h"
 #include "Readers.h"
+#include "SaveDialogAnswer.h"
 #include "support/CancelPresser.h"
 #include "support/Files.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,43 +34,6 @@ Routine routine(const QString &format)
         return output::ExportGridToXLS;
     return output::ExportGridToXML;
 }
-
-// Plays the user's part in the save dialog once it shows: notes what it proposes, then types
-// `fileName` and confirms, or cancels when it is empty.
-class SaveDialogAnswer : public QObject
-{
-public:
-    explicit SaveDialogAnswer(QString fileName)
-        : m_fileName(std::move(fileName))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            m_poll.stop();
-            shown = true;
-            proposedName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-            filters = dialog->nameFilters();
-            defaultSuffix = dialog->defaultSuffix();
-            if (m_fileName.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(m_fileName);
-            static_cast<QDialog *>(dialog)->accept();
-        });
-        m_poll.start(10);
-    }
-
-    bool shown = false;
-    QString proposedName;
-    QStringList filters;
-    QString defaultSuffix;
-
-private:
-    QString m_fileName;
-    QTimer m_poll;
-};
 
 std::unique_ptr<grid::GridView> viewOver(std::shared_ptr<grid::DataSource> source)
 {
@@ -129,7 +94,9 @@ void tst_ExportGrid::dialogCancelled()
     QFETCH(QString, proposedName);
     QFETCH(QString, filter);
     QTemporaryDir dir;
-    QVERIFY(QDir::setCurrent(dir.path()));
+    const QString current = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(current); });
+    QVERIFY(QDir::setCurrent(dir.path())); // where the dialog starts
     const auto view = viewOver(shopSales());
     ui::MessageScript script;
     SaveDialogAnswer answer {QString()};
