@@ -335,7 +335,11 @@ public:
     }
 
 private:
-    void indent(int level) { m_out.append(QByteArray(level + 2, ' ')); }
+    void indent(int level)
+    {
+        for (int i = -2; i < level; ++i)
+            m_out.append(' ');
+    }
 
     void totals(int level, const grid::Summaries &summaries, std::span<const grid::SummaryValue> values)
     {
