@@ -120,6 +120,8 @@ public:
         , m_columns(exportColumns(data))
         , m_out(device, WriteFailure)
     {
+        if (m_columns.empty())
+            return; // no result: an empty file
         for (size_t col = 0; col < m_columns.size(); ++col) {
             if (col > 0)
                 m_out.append(';');

@@ -126,6 +126,8 @@ private Q_SLOTS:
     void xlsTypedCells();
     void xlsGroupsAndTotals();
     void xlsOverTwoSheets();
+    void noResult_data();
+    void noResult();
     void cancelLeavesNoFile_data();
     void cancelLeavesNoFile();
     void cannotCreate_data();
@@ -410,6 +412,35 @@ void tst_GridExport::xlsOverTwoSheets()
              (QStringList {u"65535"_s, u"Linha 65535"_s, dayOf(65535)}));
     QCOMPARE(values(second.value(u"last"_s).toArray()),
              (QStringList {u"69999"_s, u"Linha 69999"_s, dayOf(69999)}));
+}
+
+void tst_GridExport::noResult_data()
+{
+    cancelLeavesNoFile_data();
+}
+
+// A grid without a result (nothing executed yet) exports an empty file of its format.
+void tst_GridExport::noResult()
+{
+    QFETCH(ExportFormat, format);
+    QTemporaryDir dir;
+    const QString path = exported(GridData(), format, dir);
+    QVERIFY(QFileInfo::exists(path));
+    switch (format) {
+    case ExportFormat::Csv:
+        QCOMPARE(QFileInfo(path).size(), 0);
+        break;
+    case ExportFormat::Html:
+    case ExportFormat::Xml:
+        QCOMPARE(readers::xmllint(path, format == ExportFormat::Html), QString());
+        break;
+    case ExportFormat::Xls: {
+        const QJsonArray sheets = readers::readXls(path);
+        QCOMPARE(sheets.size(), 1);
+        QVERIFY(sheets.at(0).toObject().value(u"rows"_s).toArray().isEmpty());
+        break;
+    }
+    }
 }
 
 void tst_GridExport::cancelLeavesNoFile_data()

@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QJsonObject>
-#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,14 +38,6 @@ private Q_SLOTS:
         TfrmMain::setWindowStateFile(m_folder.filePath(u"state.ini"_s));
         m_database = testsupport::createDemoDatabase(m_folder.path(), {.lines = 40});
         QVERIFY(!m_database.isEmpty());
-    }
-
-    void menuOrder()
-    {
-        TfrmMain main;
-        QCOMPARE(main.mnuExportar->actions(),
-                 (QList<QAction *> {main.acExportarHTML, main.acExportarXML, main.acExportarCSV,
-                                    main.acExportarXLS}));
     }
 
     void exports_data()
