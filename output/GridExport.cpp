@@ -19,8 +19,6 @@ bool exportGrid(const grid::GridData &data, ExportFormat format, const QString &
                 const std::atomic_bool *stop)
 {
     const QString cannotCreate = u"Can't create the export output file"_s;
-    if (!data.source())
-        throw ExportError(cannotCreate);
     // Until commit() the rows go to a temporary file beside the target: a failed or cancelled
     // export leaves the earlier file of that name as it was, and no half-written one.
     QSaveFile file(fileName);

@@ -120,6 +120,8 @@ public:
         , m_columns(exportColumns(data))
         , m_out(device, WriteFailure)
     {
+        if (m_columns.empty())
+            return; // no result: an empty file
         for (size_t col = 0; col < m_columns.size(); ++col) {
             if (col > 0)
                 m_out.append(';');
@@ -172,7 +174,7 @@ public:
         , m_columns(exportColumns(data))
         , m_out(device, WriteFailure)
     {
-        m_out.append("<!DOCTYPE html>\n<html lang=\"pt\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
+        m_out.append("<!DOCTYPE html>\n<html lang=\"pt\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>");
         appendEscaped(m_out, options.title, Markup::Html);
         m_out.append("</title>\n");
         m_out.append(QByteArrayView(HtmlStyle));
@@ -335,7 +337,11 @@ public:
     }
 
 private:
-    void indent(int level) { m_out.append(QByteArray(level + 2, ' ')); }
+    void indent(int level)
+    {
+        for (int i = -2; i < level; ++i)
+            m_out.append(' ');
+    }
 
     void totals(int level, const grid::Summaries &summaries, std::span<const grid::SummaryValue> values)
     {

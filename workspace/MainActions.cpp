@@ -166,8 +166,9 @@ void TfrmMain::createActions()
 
     connect(acAbrir, &QAction::triggered, this, &TfrmMain::acAbrirExecute);
     connect(acGuardar, &QAction::triggered, this, &TfrmMain::acGuardarExecute);
-    for (QAction *later : {acExportarHTML, acExportarXML, acExportarCSV, acExportarXLS, acImprimir, acCampos})
+    for (QAction *later : {acImprimir, acCampos})
         connect(later, &QAction::triggered, this, [this, later] { notAvailable(later); });
+    connectExportActions();
     connect(acCortar, &QAction::triggered, this, [] { runOnFocusedText("cut"); });
     connect(acCopiar, &QAction::triggered, this, [] { runOnFocusedText("copy"); });
     connect(acColar, &QAction::triggered, this, [] { runOnFocusedText("paste"); });

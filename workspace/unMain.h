@@ -167,6 +167,8 @@ private:
     // ones itself); 1 when it may be opened.
     int executeParams();
     void notAvailable(QAction *action);
+    // The four export actions (MainExport.cpp).
+    void connectExportActions();
     void acAbrirExecute();
     void acGuardarExecute();
     void acAcercaDeExecute();

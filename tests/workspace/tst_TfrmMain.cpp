@@ -708,8 +708,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
 
-        for (const char *name : {"acAbrir", "acGuardar", "acExportarHTML", "acExportarXML", "acExportarCSV",
-                                 "acExportarXLS", "acImprimir", "acCampos"})
+        for (const char *name : {"acAbrir", "acGuardar", "acImprimir", "acCampos"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
