@@ -566,6 +566,162 @@ private Q_SLOTS:
         });
         QCOMPARE(shown, (QStringList {QString(), u"Alfa"_s, u"Beta"_s, u"Delta"_s, u"Gama"_s}));
     }
+
+    void saveToFile_data()
+    {
+        QTest::addColumn<QString>("queryName");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("named") << u"Vendas à ordem"_s << u"Vendas à ordem.vlq"_s;
+        QTest::newRow("untitled") << QString() << u"Sem título.vlq"_s;
+    }
+
+    void saveToFile()
+    {
+        QFETCH(QString, queryName);
+        QFETCH(QString, proposed);
+        typeQuery(u"select FIRMA\r\nfrom SUP_0010"_s);
+        m_main->QueryName = queryName;
+        m_main->QueryId = m_beta;
+        const QString fileName = m_folder.filePath(u"consulta.vlq"_s);
+        QVERIFY(testsupport::writeFile(fileName, "an older file"));
+
+        ui::FileDialogScript files({fileName});
+        ui::MessageScript messages;
+        const int result = show(Mode::Save, [&] { m_dialog->acGuardarFicheiro->trigger(); });
+
+        QCOMPARE(result, TfrmOpenSaveDlg::ModalOk);
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(files.shown().size(), 1);
+        QVERIFY(files.shown()[0].save);
+        QCOMPARE(files.shown()[0].proposedName, proposed);
+        QCOMPARE(files.shown()[0].filter, u"Consulta VLQ (*.vlq)|*.vlq"_s);
+        QCOMPARE(files.shown()[0].defaultExtension, u"*.vlq"_s);
+        const library::QueryFileContents written = library::readQueryFile(fileName);
+        QCOMPARE(written.title, queryName);
+        QCOMPARE(written.sql, u"select FIRMA\nfrom SUP_0010"_s);
+        QCOMPARE(written.lineBreak, library::LineBreak::CrLf);
+        QCOMPARE(written.layout, m_main->currentLayout());
+        QVERIFY(testsupport::readFile(fileName).contains("select FIRMA\r\nfrom SUP_0010"));
+        QCOMPARE(m_main->QueryId, m_beta);
+        QCOMPARE(m_main->QueryName, queryName);
+    }
+
+    void saveToFileFails_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("cancelled") << QString() << false;
+        QTest::newRow("folder missing") << u"sem pasta/consulta.vlq"_s << true;
+    }
+
+    void saveToFileFails()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, told);
+        const QString path = fileName.isEmpty() ? QString() : m_folder.filePath(fileName);
+        typeQuery(u"select 1 from RDB$DATABASE"_s);
+        const QStringList before = QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        ui::FileDialogScript files({path});
+        ui::MessageScript messages;
+        bool stayed = false;
+        show(Mode::Save, [&] {
+            m_dialog->acGuardarFicheiro->trigger();
+            stayed = m_dialog->isVisible();
+            m_dialog->acCancelar->trigger();
+        });
+        QVERIFY(stayed);
+        QCOMPARE(messages.shown().size(), told ? 1 : 0);
+        if (told) {
+            QCOMPARE(messages.shown()[0].kind, ui::MessageKind::Error);
+            QCOMPARE(messages.shown()[0].caption, ui::Application::title());
+            QVERIFY(messages.shown()[0].text.contains(QDir::toNativeSeparators(path)));
+        }
+        QCOMPARE(QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    void openFromFile_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("bytes"); // written to the file when not empty
+        QTest::addColumn<QString>("errorCaption"); // of the box shown; empty for none
+        QTest::addColumn<QString>("errorText");
+
+        const library::QueryFileContents query {
+            .title = u"Do ficheiro"_s,
+            .sql = u"select 1 as UM\nfrom RDB$DATABASE"_s,
+            .lineBreak = library::LineBreak::Cr,
+            .layout = QByteArray("LAYOUT"),
+        };
+        const QString probe = m_folder.filePath(u"probe.vlq"_s);
+        library::writeQueryFile(probe, query);
+        const QByteArray written = testsupport::readFile(probe);
+        QByteArray newer = written;
+        newer[120] = 2;
+        QByteArray damaged = written;
+        damaged[111] = char(0x40); // an SQL section of exabytes
+
+        QTest::newRow("written file") << u"ficheiro.vlq"_s << written << QString() << QString();
+        QTest::newRow("newer version")
+            << u"nova.vlq"_s << newer << u"Versão do ficheiro incompatível"_s
+            << u"A versão do ficheiro que está a tentar ler é mais recente que a aplicação. Para mais "
+               u"informações contacte o apoio técnico."_s;
+        QTest::newRow("damaged") << u"danificado.vlq"_s << damaged << ui::Application::title()
+                                 << QDir::toNativeSeparators(m_folder.filePath(u"danificado.vlq"_s));
+        QTest::newRow("missing file") << u"nenhum.vlq"_s << QByteArray() << QString() << QString();
+        QTest::newRow("cancelled") << QString() << QByteArray() << QString() << QString();
+    }
+
+    void openFromFile()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, errorCaption);
+        QFETCH(QString, errorText);
+        const QString path = fileName.isEmpty() ? QString() : m_folder.filePath(fileName);
+        if (!bytes.isEmpty())
+            QVERIFY(testsupport::writeFile(path, bytes));
+        const bool opens = !bytes.isEmpty() && errorCaption.isEmpty();
+        typeQuery(u"select 3 from RDB$DATABASE"_s);
+        m_main->QueryId = m_alfa;
+
+        ui::FileDialogScript files({path});
+        ui::MessageScript messages;
+        const int result = show(Mode::Open, [&] {
+            m_dialog->acAbrirFicheiro->trigger();
+            if (m_dialog->isVisible())
+                m_dialog->acCancelar->trigger();
+        });
+
+        QCOMPARE(files.shown().size(), 1);
+        QVERIFY(!files.shown()[0].save);
+        QCOMPARE(files.shown()[0].proposedName, QString());
+        QCOMPARE(files.shown()[0].filter, u"Consulta VLQ (*.vlq)|*.vlq"_s);
+        QCOMPARE(result, opens ? TfrmOpenSaveDlg::ModalOk : TfrmOpenSaveDlg::ModalCancel);
+        QCOMPARE(messages.shown().size(), errorCaption.isEmpty() ? 0 : 1);
+        if (!errorCaption.isEmpty()) {
+            QCOMPARE(messages.shown()[0].kind, ui::MessageKind::Error);
+            QCOMPARE(messages.shown()[0].caption, errorCaption);
+            QVERIFY2(messages.shown()[0].text.contains(errorText), qPrintable(messages.shown()[0].text));
+        }
+        // The parameter summary stays: the file's query may ask for the same values.
+        QCOMPARE(m_main->ParamsText, u"(Cliente: 12)"_s);
+        if (!opens) {
+            QCOMPARE(m_main->QueryId, m_alfa);
+            QCOMPARE(m_main->QueryName, u"Minha consulta"_s);
+            QCOMPARE(m_main->mmSQL->text(), u"select 3 from RDB$DATABASE"_s);
+            QCOMPARE(m_main->LayoutStream.data(), QByteArray("anterior"));
+            return;
+        }
+        QCOMPARE(m_main->QueryId, 0);
+        QCOMPARE(m_main->QueryName, u"Do ficheiro"_s);
+        QCOMPARE(m_main->windowTitle(), u"VLQ2 - Explorador de dados [Do ficheiro]"_s);
+        QCOMPARE(m_main->mmSQL->text(), u"select 1 as UM\rfrom RDB$DATABASE"_s);
+        QCOMPARE(m_main->queryLineBreak(), library::LineBreak::Cr);
+        QVERIFY(!m_main->mmSQL->isModified());
+        QCOMPARE(m_main->LayoutStream.data(), QByteArray("LAYOUT"));
+        QCOMPARE(m_main->LayoutStream.pos(), 0);
+    }
 };
 
 QTEST_MAIN(tst_TfrmOpenSaveDlg)
