@@ -4,6 +4,7 @@
 #include "grid/GridView.h"
 #include "library/QueryFile.h"
 #include "library/SavedQueries.h"
+#include "support/Corpus.h"
 #include "support/DemoDatabase.h"
 #include "support/Files.h"
 #include "support/Modal.h"
@@ -136,6 +137,11 @@ private Q_SLOTS:
         TfrmMain::setWindowStateFile(m_folder.filePath(u"vlq2.ini"_s));
         m_database = testsupport::createEmptyProductDatabase(m_folder.path());
         QVERIFY(!m_database.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        testsupport::keepFilesForFuzzing(u"query-files"_s, m_folder.path(), {u"*.vlq"_s});
     }
 
     void init()

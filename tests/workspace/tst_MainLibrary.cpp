@@ -5,6 +5,7 @@
 #include "grid/core/Layout.h"
 #include "library/SavedQueries.h"
 #include "library/unOpenSaveDlg.h"
+#include "support/Corpus.h"
 #include "support/DemoDatabase.h"
 #include "support/Modal.h"
 #include "ui/ActionList.h"
@@ -184,6 +185,7 @@ private Q_SLOTS:
         view()->fullCollapse();
         const Arrangement saved = arrangement();
         QVERIFY(saved.shownLines < saved.records);
+        testsupport::keepForFuzzing(u"layouts"_s, saved.layout);
 
         ui::MessageScript messages;
         ui::InputPromptScript prompts({description});
@@ -198,6 +200,7 @@ private Q_SLOTS:
         });
         QVERIFY(!frmOpenSaveDlg->isVisible());
         QVERIFY(messages.shown().isEmpty());
+        testsupport::keepFilesForFuzzing(u"query-files"_s, m_folder.path(), {u"*.vlq"_s});
 
         startProgram();
         useDialog(main().acAbrir, [&] {
@@ -255,6 +258,7 @@ private Q_SLOTS:
             layout[9] = 1; // the format version, big-endian after the 8-byte magic
         else
             layout = "not a layout at all";
+        testsupport::keepForFuzzing(u"layouts"_s, layout);
         const QString description = older ? u"Formato antigo"_s : u"Disposição estragada"_s;
         library::SavedQueries queries(main().dbConnection, *main().dbConnection.defaultTransaction());
         queries.insert(description, Sales, layout);

@@ -708,8 +708,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
 
-        for (const char *name : {"acAbrir", "acGuardar", "acExportarHTML", "acExportarXML", "acExportarCSV",
-                                 "acExportarXLS", "acImprimir", "acCampos"})
+        for (const char *name :
+             {"acExportarHTML", "acExportarXML", "acExportarCSV", "acExportarXLS", "acImprimir", "acCampos"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
