@@ -1,5 +1,7 @@
 #include "library/QueryFile.h"
 
+#include "support/Corpus.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -86,6 +88,7 @@ private:
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanupTestCase() { testsupport::keepFilesForFuzzing(u"query-files"_s, m_dir.path(), {u"*"_s}); }
 
     void roundTrip_data()
     {

@@ -708,7 +708,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
 
-        for (const char *name : {"acAbrir", "acGuardar", "acImprimir", "acCampos"})
+        for (const char *name : {"acImprimir", "acCampos"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 

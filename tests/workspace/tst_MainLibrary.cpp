@@ -1,0 +1,281 @@
+#include "workspace/unMain.h"
+
+#include "grid/GridModel.h"
+#include "grid/GridView.h"
+#include "grid/core/Layout.h"
+#include "library/SavedQueries.h"
+#include "library/unOpenSaveDlg.h"
+#include "support/Corpus.h"
+#include "support/DemoDatabase.h"
+#include "support/Modal.h"
+#include "ui/ActionList.h"
+#include "ui/FileDialog.h"
+#include "ui/InputPrompt.h"
+#include "ui/MessageBox.h"
+#include "workspace/SqlEditor.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Sales
+    = u"select TIPO_DOC, SERIE, NUMERO, CLIENTE, TOTAL\r\nfrom DOC_CABECALHO\r\norder by NUMERO"_s;
+constexpr int TipoDoc = 0;
+constexpr int Serie = 1;
+constexpr int Numero = 2;
+constexpr int Total = 4;
+
+} // namespace
+
+// Saving a query with its arranged result and opening it in another start of the program, from
+// the library in the database and from a query file.
+class tst_MainLibrary : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QString m_database;
+
+    // One start of the program: the main window and its Open/Save dialog.
+    struct Start
+    {
+        std::unique_ptr<TfrmMain> main = std::make_unique<TfrmMain>();
+        std::unique_ptr<TfrmOpenSaveDlg> dialog;
+    };
+    std::unique_ptr<Start> m_start;
+
+    void startProgram()
+    {
+        m_start.reset();
+        m_start = std::make_unique<Start>();
+        TfrmMain &main = *m_start->main;
+        main.dbConnection.setDatabaseName(m_database);
+        main.dbConnection.setUserName(u"SYSDBA"_s);
+        main.dbConnection.open();
+        main.dbFirmas.open();
+        m_start->dialog = std::make_unique<TfrmOpenSaveDlg>(main.dbConnection, main);
+        frmMain = &main;
+        frmOpenSaveDlg = m_start->dialog.get();
+    }
+
+    TfrmMain &main() const { return *m_start->main; }
+    grid::GridView *view() const { return main().gridResultsDBTableView1; }
+
+    // Runs an action of the main window that shows the Open/Save dialog, playing the user there.
+    void useDialog(QAction *action, const std::function<void()> &interact)
+    {
+        testsupport::WhenShown user(frmOpenSaveDlg, interact);
+        action->trigger();
+        QVERIFY(user.ran());
+    }
+
+    void selectInList(const QString &description)
+    {
+        grid::GridView *list = frmOpenSaveDlg->gridSQLs;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (list->model()->index(row, 1).data().toString() == description) {
+                list->setCurrentIndex(list->model()->index(row, 1));
+                return;
+            }
+        }
+        QFAIL("the query is not in the list");
+    }
+
+    QStringList visibleColumns() const
+    {
+        QStringList names;
+        const grid::ColumnSet columns = view()->columns();
+        for (int i = 0; i < columns.count(); ++i) {
+            if (columns.at(i).visible)
+                names.append(columns.at(i).caption);
+        }
+        return names;
+    }
+
+    // What the user sees of the result, beyond the bytes of its layout.
+    struct Arrangement
+    {
+        QByteArray layout;
+        QStringList grouping;
+        int shownLines;
+        int records;
+        QStringList columns;
+        bool operator==(const Arrangement &) const = default;
+    };
+    Arrangement arrangement() const
+    {
+        Arrangement seen {
+            main().currentLayout(), {}, view()->model()->rowCount(), view()->recordCount(), visibleColumns()};
+        for (int column : view()->groupingColumns())
+            seen.grouping.append(view()->columns().at(column).caption);
+        return seen;
+    }
+
+    bool resultsShown() const
+    {
+        return main().pgsMain->isTabVisible(main().pgsMain->indexOf(main().tabResults));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        TfrmMain::setWindowStateFile(m_folder.filePath(u"vlq2.ini"_s));
+        m_database = testsupport::createDemoDatabase(m_folder.path(), {.lines = 300});
+        QVERIFY(!m_database.isEmpty());
+    }
+
+    void cleanup()
+    {
+        frmOpenSaveDlg = nullptr;
+        frmMain = nullptr;
+        m_start.reset();
+    }
+
+    void saveEnabledWhileTheEditorHoldsText()
+    {
+        startProgram();
+        main().mmSQL->setText(QString());
+        main().actionsMain->update();
+        QVERIFY(!main().acGuardar->isEnabled());
+        main().mmSQL->setText(u"select 1 from RDB$DATABASE"_s);
+        main().actionsMain->update();
+        QVERIFY(main().acGuardar->isEnabled());
+    }
+
+    // A grouped, filtered and totalled result is saved with its query; another start opens it
+    // and runs it at once in the same arrangement.
+    void savedAndOpenedInAnotherStart_data()
+    {
+        QTest::addColumn<bool>("throughFile");
+        QTest::newRow("library") << false;
+        QTest::newRow("query file") << true;
+    }
+
+    void savedAndOpenedInAnotherStart()
+    {
+        QFETCH(bool, throughFile);
+        const QString fileName = m_folder.filePath(u"vendas.vlq"_s);
+        const QString description = u"Vendas por tipo "_s + (throughFile ? u"(ficheiro)"_s : u"(lista)"_s);
+
+        startProgram();
+        main().acLimparExecute();
+        main().mmSQL->insert(Sales);
+        main().acExecutarExecute();
+        QVERIFY(resultsShown());
+        view()->groupByColumn(TipoDoc);
+        grid::Filter filter;
+        filter.root.conditions.push_back({Total, grid::FilterOperator::Greater, 100, {}});
+        view()->setFilter(filter);
+        grid::Summaries footer;
+        footer.items = {{Total, grid::SummaryKind::Sum}, {Numero, grid::SummaryKind::Count}};
+        view()->setFooterSummaries(footer);
+        grid::Summaries groups;
+        groups.items = {{Total, grid::SummaryKind::Sum}};
+        view()->setGroupSummaries(groups);
+        view()->setColumnVisible(Serie, false);
+        view()->fullCollapse();
+        const Arrangement saved = arrangement();
+        QVERIFY(saved.shownLines < saved.records);
+        testsupport::keepForFuzzing(u"layouts"_s, saved.layout);
+
+        ui::MessageScript messages;
+        ui::InputPromptScript prompts({description});
+        ui::FileDialogScript files({fileName, fileName});
+        useDialog(main().acGuardar, [&] {
+            if (throughFile) {
+                frmOpenSaveDlg->acGuardarFicheiro->trigger();
+            } else {
+                frmOpenSaveDlg->acNovo->trigger();
+                frmOpenSaveDlg->acGuardar->trigger();
+            }
+        });
+        QVERIFY(!frmOpenSaveDlg->isVisible());
+        QVERIFY(messages.shown().isEmpty());
+        testsupport::keepFilesForFuzzing(u"query-files"_s, m_folder.path(), {u"*.vlq"_s});
+
+        startProgram();
+        useDialog(main().acAbrir, [&] {
+            if (throughFile) {
+                frmOpenSaveDlg->acAbrirFicheiro->trigger();
+            } else {
+                selectInList(description);
+                frmOpenSaveDlg->acAbrir->trigger();
+            }
+        });
+        QVERIFY(messages.shown().isEmpty());
+        // A file keeps the name the query had; the library, the record's description.
+        const QString name = throughFile ? u"Nova consulta"_s : description;
+        QCOMPARE(main().windowTitle(), u"VLQ2 - Explorador de dados ["_s + name + u']');
+        QCOMPARE(main().resultLevelCaption(), name + u' ');
+        QCOMPARE(main().mmSQL->text(), Sales);
+        QVERIFY(resultsShown());
+        QCOMPARE(main().pgsMain->currentWidget(), main().tabResults);
+        QVERIFY(!main().messagesVisible());
+        // Groups open expanded after a run; the rest is as it was saved.
+        view()->fullCollapse();
+        const Arrangement opened = arrangement();
+        QCOMPARE(opened.grouping, saved.grouping);
+        QCOMPARE(opened.columns, saved.columns);
+        QCOMPARE(opened.shownLines, saved.shownLines);
+        QCOMPARE(opened.records, saved.records);
+        QVERIFY(view()->filter().root.conditions.size() == 1);
+        QCOMPARE(view()->footerSummaries().items.size(), size_t(2));
+        QCOMPARE(view()->groupSummaries().items.size(), size_t(1));
+        QCOMPARE(opened.layout, saved.layout);
+    }
+
+    // Layouts that this build did not write: one of the older format that held the columns
+    // alone is applied; bytes that are no layout leave the default columns, and say so.
+    void storedLayouts_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("older layout version") << true;
+        QTest::newRow("not a layout") << false;
+    }
+
+    void storedLayouts()
+    {
+        QFETCH(bool, older);
+        startProgram();
+        main().mmSQL->setText(Sales);
+        main().acExecutarExecute();
+        grid::ColumnSet columns = view()->columns();
+        columns[Serie].visible = false;
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        grid::saveLayout(columns, bytes);
+        QByteArray layout = bytes.data();
+        if (older)
+            layout[9] = 1; // the format version, big-endian after the 8-byte magic
+        else
+            layout = "not a layout at all";
+        testsupport::keepForFuzzing(u"layouts"_s, layout);
+        const QString description = older ? u"Formato antigo"_s : u"Disposição estragada"_s;
+        library::SavedQueries queries(main().dbConnection, *main().dbConnection.defaultTransaction());
+        queries.insert(description, Sales, layout);
+        main().dbConnection.defaultTransaction()->commit();
+
+        startProgram();
+        ui::MessageScript messages;
+        useDialog(main().acAbrir, [&] {
+            selectInList(description);
+            frmOpenSaveDlg->acAbrir->trigger();
+        });
+        QVERIFY(resultsShown());
+        QCOMPARE(messages.shown().size(), older ? 0 : 1);
+        QCOMPARE(visibleColumns().contains(u"SERIE"_s), !older);
+        QCOMPARE(visibleColumns().size(), older ? 4 : 5);
+    }
+};
+
+QTEST_MAIN(tst_MainLibrary)
+#include "tst_MainLibrary.moc"
