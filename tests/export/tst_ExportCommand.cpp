@@ -3,11 +3,10 @@
 #include "base/IniFile.h"
 #include "base/unVLQ2Tools.h"
 #include "export/CommandError.h"
-#include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "library/QueryFile.h"
 #include "library/SavedQueries.h"
-#include "output/GridExport.h"
+#include "output/SaveDialogAnswer.h"
 #include "params/unParams.h"
 #include "support/DemoDatabase.h"
 #include "support/Files.h"
@@ -15,6 +14,7 @@
 #include "workspace/SqlEditor.h"
 #include "workspace/unMain.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QLineEdit>
@@ -26,8 +26,6 @@
 
 using namespace Qt::StringLiterals;
 using exportcli::ExitCode;
-
-Q_DECLARE_METATYPE(output::ExportFormat)
 
 namespace {
 
@@ -54,21 +52,6 @@ struct Run
     QString err;
 };
 
-QString extensionOf(output::ExportFormat format)
-{
-    switch (format) {
-    case output::ExportFormat::Csv:
-        return u"csv"_s;
-    case output::ExportFormat::Html:
-        return u"html"_s;
-    case output::ExportFormat::Xml:
-        return u"xml"_s;
-    case output::ExportFormat::Xls:
-        break;
-    }
-    return u"xls"_s;
-}
-
 } // namespace
 
 // vlq2-export end to end: the built program, run from a folder of its own (so that the
@@ -83,6 +66,7 @@ class tst_ExportCommand : public QObject
     QString m_queryFile;
     QString m_damagedFile; // a query file whose layout bytes are not a layout
     qint64 m_savedId = 0;
+    int m_filteredRows = 0; // the documents the grouped query's filter lets through
     QString m_levelCaption; // the explorer's caption of the grouped query
     QString m_companyName;
 
@@ -195,14 +179,20 @@ class tst_ExportCommand : public QObject
         execute(false);
         QCOMPARE(view->groupingColumnCount(), 1);
         m_levelCaption = main.resultLevelCaption();
+        m_filteredRows = main.dbConnection
+                             .queryValue(u"select count(*) from DOC_CABECALHO where FIRMA = 1 and LOCAL = 2 "
+                                         u"and DATA between '2008-01-01' and '2030-12-31' and TOTAL > 20"_s)
+                             .toInt();
         m_companyName = main.dbFirmas.asText(u"NOME"_s);
-        // As the explorer's export routines read the view.
-        grid::GridData data = view->gridModel()->gridData();
-        data.setColumns(view->columns());
-        for (const auto format : {output::ExportFormat::Csv, output::ExportFormat::Html,
-                                  output::ExportFormat::Xml, output::ExportFormat::Xls})
-            QVERIFY(
-                output::exportGrid(data, format, path(u"explorer."_s + extensionOf(format)), {GroupedTitle}));
+        // The explorer's own export actions write the expected files.
+        main.show();
+        for (const auto &[action, extension] :
+             {std::pair(u"acExportarCSV"_s, u"csv"_s), std::pair(u"acExportarHTML"_s, u"html"_s),
+              std::pair(u"acExportarXML"_s, u"xml"_s), std::pair(u"acExportarXLS"_s, u"xls"_s)}) {
+            SaveDialogAnswer answer {path(u"explorer."_s + extension)};
+            main.findChild<QAction *>(action)->trigger();
+            QVERIFY(answer.shown);
+        }
     }
 
 private Q_SLOTS:
@@ -231,28 +221,27 @@ private Q_SLOTS:
 
     void sameFileAsTheExplorer_data()
     {
-        QTest::addColumn<output::ExportFormat>("format");
+        QTest::addColumn<QString>("extension");
         QTest::addColumn<QStringList>("query");
 
         const QStringList file = {u"--file"_s, m_queryFile};
         const QStringList saved = {u"--saved"_s, GroupedTitle};
-        QTest::newRow("csv from a query file") << output::ExportFormat::Csv << file;
-        QTest::newRow("html from a query file") << output::ExportFormat::Html << file;
-        QTest::newRow("xml from a query file") << output::ExportFormat::Xml << file;
-        QTest::newRow("xls from a query file") << output::ExportFormat::Xls << file;
-        QTest::newRow("csv from the database") << output::ExportFormat::Csv << saved;
-        QTest::newRow("xls from the database") << output::ExportFormat::Xls << saved;
+        QTest::newRow("csv from a query file") << u"csv"_s << file;
+        QTest::newRow("html from a query file") << u"html"_s << file;
+        QTest::newRow("xml from a query file") << u"xml"_s << file;
+        QTest::newRow("xls from a query file") << u"xls"_s << file;
+        QTest::newRow("csv from the database") << u"csv"_s << saved;
+        QTest::newRow("xls from the database") << u"xls"_s << saved;
         QTest::newRow("html from the database by number")
-            << output::ExportFormat::Html << QStringList {u"--saved"_s, QString::number(m_savedId)};
+            << u"html"_s << QStringList {u"--saved"_s, QString::number(m_savedId)};
     }
 
     // The stored layout is applied: the file holds the bytes the explorer's export writes.
     void sameFileAsTheExplorer()
     {
-        QFETCH(output::ExportFormat, format);
+        QFETCH(QString, extension);
         QFETCH(QStringList, query);
 
-        const QString extension = extensionOf(format);
         const QString out = path(u"cli."_s + extension);
         QFile::remove(out);
         const Run result
@@ -266,14 +255,16 @@ private Q_SLOTS:
         QCOMPARE(testsupport::readFile(out), expected);
     }
 
-    // The layout took effect in the explorer's file: without the hidden column, without the
-    // rows the filter drops.
+    // The layout took effect in the explorer's file: without the hidden column, with only the
+    // rows the filter lets through.
     void layoutApplied()
     {
-        const QList<QByteArray> lines = testsupport::readFile(path(u"explorer.csv"_s)).split('\n');
-        QVERIFY(lines.size() > 2);
+        QList<QByteArray> lines = testsupport::readFile(path(u"explorer.csv"_s)).split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
         QVERIFY(!lines.first().contains("TIPO_DOC"));
         QVERIFY(lines.first().contains("NOME_CLIENTE"));
+        QVERIFY(m_filteredRows > 0);
+        QCOMPARE(lines.size() - 1, m_filteredRows);
     }
 
     void pdf()
