@@ -400,6 +400,12 @@ qreal ReportRenderer::scale() const
     return d->scale;
 }
 
+int ReportRenderer::linesThrough(int page) const
+{
+    const int down = int(d->pageStarts.size() - 1);
+    return page < 0 || page >= pageCount() ? 0 : d->pageStarts[size_t(page % down + 1)];
+}
+
 // Pages run down the rows first, then across to the next columns.
 void ReportRenderer::paintPage(QPainter &painter, int page) const
 {

@@ -165,13 +165,13 @@ void TfrmMain::createActions()
             [this] { m_clipboardHasText = clipboardHasText(); });
 
     connect(acAbrir, &QAction::triggered, this, &TfrmMain::acAbrirExecute);
-    for (QAction *later :
-         {acGuardar, acExportarHTML, acExportarXML, acExportarCSV, acExportarXLS, acImprimir, acCampos})
+    for (QAction *later : {acGuardar, acExportarHTML, acExportarXML, acExportarCSV, acExportarXLS, acCampos})
         connect(later, &QAction::triggered, this, [this, later] { notAvailable(later); });
     connect(acCortar, &QAction::triggered, this, [] { runOnFocusedText("cut"); });
     connect(acCopiar, &QAction::triggered, this, [] { runOnFocusedText("copy"); });
     connect(acColar, &QAction::triggered, this, [] { runOnFocusedText("paste"); });
     connect(acExecutar, &QAction::triggered, this, &TfrmMain::acExecutarExecute);
+    connect(acImprimir, &QAction::triggered, this, &TfrmMain::acImprimirExecute);
     connect(acLimpar, &QAction::triggered, this, &TfrmMain::acLimparExecute);
     connect(acPrimeiro, &QAction::triggered, this, [this] { dbQuery.first(); });
     connect(acAnterior, &QAction::triggered, this, [this] { dbQuery.prior(); });
