@@ -66,7 +66,7 @@ private Q_SLOTS:
 
 void tst_PrintPreview::windowAndCommands()
 {
-    GridData data = gridOver(120);
+    GridData data = gridOver(100);
     output::ReportSettings settings;
     output::PrintPreview preview(data, data.columns(), settings);
     QPrintPreviewDialog *dialog = preview.dialog();
@@ -99,7 +99,7 @@ void tst_PrintPreview::optionsChangeTheScale_data()
     QTest::addColumn<int>("percent");
     QTest::addColumn<int>("pages");
 
-    // 120 rows take two A4 pages at the grid's own size.
+    // 100 rows take two A4 pages at the grid's own size.
     QTest::newRow("one page wide, three tall: never enlarged") << true << 3 << 100 << 2;
     QTest::newRow("100 %") << false << 1 << 100 << 2;
     QTest::newRow("40 %") << false << 1 << 40 << 1;
@@ -112,7 +112,7 @@ void tst_PrintPreview::optionsChangeTheScale()
     QFETCH(int, percent);
     QFETCH(int, pages);
 
-    GridData data = gridOver(120);
+    GridData data = gridOver(100);
     output::ReportSettings settings;
     output::PrintPreview preview(data, data.columns(), settings);
     testsupport::WhenShown shown(preview.dialog(), [&] {
@@ -157,7 +157,7 @@ void tst_PrintPreview::pageSetupLasts()
 void tst_PrintPreview::printsWhatItShows()
 {
     QTemporaryDir dir;
-    GridData data = gridOver(120);
+    GridData data = gridOver(100);
     output::ReportSettings settings;
     settings.caption = u"Faturas"_s;
     settings.companyName = u"Mercearia Conceição, Lda"_s;
