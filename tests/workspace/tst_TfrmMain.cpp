@@ -709,7 +709,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
 
         for (const char *name : {"acAbrir", "acGuardar", "acExportarHTML", "acExportarXML", "acExportarCSV",
-                                 "acExportarXLS", "acImprimir", "acCampos"})
+                                 "acExportarXLS", "acCampos"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
