@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <climits>
@@ -19,9 +20,10 @@ namespace output {
 
 namespace {
 
-// The report is laid out in hundredths of a point, so that fonts get whole pixel sizes
-// (8 pt is 800) that mean the same on every device: the painter is scaled to the device.
-constexpr qreal UnitsPerPoint = 100;
+// The report is laid out in quarters of a point, so that fonts get whole pixel sizes (8 pt is
+// 32) that mean the same on every device: the painter is scaled to the device. Not finer: the
+// glyphs of much larger pixel sizes are not cached, and every text measured would load them.
+constexpr qreal UnitsPerPoint = 4;
 constexpr qreal UnitsPerInch = 72 * UnitsPerPoint;
 constexpr qreal UnitsPerMillimetre = UnitsPerInch / 25.4;
 // The grid's widths are screen pixels at 96 to the inch.
@@ -76,6 +78,7 @@ struct ReportRenderer::Private
 
     void paintPageBands(QPainter &painter, int page) const;
     void paintCaption(QPainter &painter, const Strip &strip, qreal y) const;
+    void drawCellBorders(QPainter &painter, const Strip &strip, qreal y) const;
     void paintColumnHeaders(QPainter &painter, const Strip &strip, qreal y) const;
     void paintRow(QPainter &painter, const Strip &strip, qreal y, int sourceRow) const;
     void paintGroup(QPainter &painter, const Strip &strip, qreal y, int group) const;
@@ -249,17 +252,37 @@ qreal ReportRenderer::Private::fittingScale() const
     return low;
 }
 
+// Drawn at a point rather than in a rectangle: laying out a rectangle's text costs several
+// times more, and a report paints every cell.
 void ReportRenderer::Private::drawCell(QPainter &painter, const QRectF &cell, const QString &text,
                                        Qt::Alignment alignment, const QFontMetricsF &cellMetrics) const
 {
     const QRectF inner = cell.adjusted(CellPadding, 0, -CellPadding, 0);
     if (inner.width() <= 0 || text.isEmpty())
         return;
+    QString shown = text;
+    if (shown.contains(u'\n') || shown.contains(u'\r') || shown.contains(u'\t')) {
+        shown.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
+    }
+    // A left-aligned text that fits even in the widest letters needs no measuring.
+    const bool left = !(alignment & (Qt::AlignRight | Qt::AlignHCenter));
+    qreal x = inner.left();
+    if (!left || shown.size() * cellMetrics.maxWidth() > inner.width()) {
+        qreal width = cellMetrics.horizontalAdvance(shown);
+        if (width > inner.width()) {
+            shown = cellMetrics.elidedText(shown, Qt::ElideRight, inner.width());
+            width = cellMetrics.horizontalAdvance(shown);
+        }
+        if (alignment & Qt::AlignRight)
+            x = inner.right() - width;
+        else if (alignment & Qt::AlignHCenter)
+            x = inner.left() + (inner.width() - width) / 2;
+    }
+    const qreal baseline = inner.center().y() + (cellMetrics.ascent() - cellMetrics.descent()) / 2;
     // Lines are grey, texts black.
     const QPen linePen = painter.pen();
     painter.setPen(Qt::black);
-    painter.drawText(inner, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
-                     cellMetrics.elidedText(text, Qt::ElideRight, inner.width()));
+    painter.drawText(QPointF(x, baseline), shown);
     painter.setPen(linePen);
 }
 
@@ -285,21 +308,35 @@ void ReportRenderer::Private::paintCaption(QPainter &painter, const Strip &strip
     drawCell(painter, band, settings.levelCaption, Qt::AlignLeft, metrics);
 }
 
+// One call for the borders of a line's cells: a call per cell costs as much as its text.
+void ReportRenderer::Private::drawCellBorders(QPainter &painter, const Strip &strip, qreal y) const
+{
+    QVarLengthArray<QLineF, 64> lines;
+    const qreal bottom = y + rowHeight;
+    lines.append(QLineF(strip.left, y, strip.left + strip.width, y));
+    lines.append(QLineF(strip.left, bottom, strip.left + strip.width, bottom));
+    lines.append(QLineF(strip.left, y, strip.left, bottom));
+    for (int index = strip.first; index < strip.first + strip.count; ++index) {
+        const qreal right = lefts[size_t(index)] + widths[size_t(index)];
+        lines.append(QLineF(right, y, right, bottom));
+    }
+    painter.drawLines(lines.constData(), int(lines.size()));
+}
+
 void ReportRenderer::Private::paintColumnHeaders(QPainter &painter, const Strip &strip, qreal y) const
 {
-    for (int index = strip.first; index < strip.first + strip.count; ++index) {
-        const QRectF cell = cellRect(index, y, rowHeight);
-        painter.drawRect(cell);
-        drawCell(painter, cell, columns.at(shown[size_t(index)]).caption, Qt::AlignLeft, metrics);
-    }
+    drawCellBorders(painter, strip, y);
+    for (int index = strip.first; index < strip.first + strip.count; ++index)
+        drawCell(painter, cellRect(index, y, rowHeight), columns.at(shown[size_t(index)]).caption,
+                 Qt::AlignLeft, metrics);
 }
 
 void ReportRenderer::Private::paintRow(QPainter &painter, const Strip &strip, qreal y, int sourceRow) const
 {
+    drawCellBorders(painter, strip, y);
     for (int index = strip.first; index < strip.first + strip.count; ++index) {
         const grid::Column &column = columns.at(shown[size_t(index)]);
         const QRectF cell = cellRect(index, y, rowHeight);
-        painter.drawRect(cell);
         drawCell(painter, cell, data.source()->displayText(sourceRow, column.field), column.alignment,
                  metrics);
     }
@@ -398,6 +435,12 @@ int ReportRenderer::pageCount() const
 qreal ReportRenderer::scale() const
 {
     return d->scale;
+}
+
+int ReportRenderer::linesThrough(int page) const
+{
+    const int down = int(d->pageStarts.size() - 1);
+    return page < 0 || page >= pageCount() ? 0 : d->pageStarts[size_t(page % down + 1)];
 }
 
 // Pages run down the rows first, then across to the next columns.

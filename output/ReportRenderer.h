@@ -84,6 +84,8 @@ public:
     int pageCount() const;
     // The report's scale on the paper: 1 is the grid's own size.
     qreal scale() const;
+    // The grid's lines on this page and on the pages above it (those of the same columns).
+    int linesThrough(int page) const;
 
     // Paints one page (0-based) on a painter whose device has the settings' page layout,
     // with (0, 0) at the paper's top-left corner.

@@ -166,13 +166,14 @@ void TfrmMain::createActions()
 
     connect(acAbrir, &QAction::triggered, this, &TfrmMain::acAbrirExecute);
     connect(acGuardar, &QAction::triggered, this, &TfrmMain::acGuardarExecute);
-    for (QAction *later : {acImprimir, acCampos})
+    for (QAction *later : {acCampos})
         connect(later, &QAction::triggered, this, [this, later] { notAvailable(later); });
     connectExportActions();
     connect(acCortar, &QAction::triggered, this, [] { runOnFocusedText("cut"); });
     connect(acCopiar, &QAction::triggered, this, [] { runOnFocusedText("copy"); });
     connect(acColar, &QAction::triggered, this, [] { runOnFocusedText("paste"); });
     connect(acExecutar, &QAction::triggered, this, &TfrmMain::acExecutarExecute);
+    connect(acImprimir, &QAction::triggered, this, &TfrmMain::acImprimirExecute);
     connect(acLimpar, &QAction::triggered, this, &TfrmMain::acLimparExecute);
     connect(acPrimeiro, &QAction::triggered, this, [this] { dbQuery.first(); });
     connect(acAnterior, &QAction::triggered, this, [this] { dbQuery.prior(); });

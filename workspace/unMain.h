@@ -2,6 +2,7 @@
 
 #include "db/MainDatabase.h"
 #include "library/QueryHost.h"
+#include "output/ReportRenderer.h"
 #include "workspace/SqlEditor.h"
 #include "workspace/Toolbars.h"
 
@@ -43,6 +44,9 @@ public:
     // of the page header.
     QString PrintReportTitle;
     QString PrintPageHeaderLeft;
+    // The page setup and scale of the print, as the preview last left them: they last until
+    // the program ends.
+    output::ReportSettings PrintSettings;
 
     QTabWidget *pgsMain;
     ToolbarHost *tabSQL; // a page with a toolbar dock of its own
@@ -104,6 +108,8 @@ public:
     void acLimparExecute();
     void acContarRegistosExecute();
     void acResetGridExecute();
+    // The print preview of the results, from which the user prints (MainPrint.cpp).
+    void acImprimirExecute();
 
     // "VLQ2 - Explorador de dados [name]".
     void UpdateCaption() override;

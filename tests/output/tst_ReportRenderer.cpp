@@ -60,8 +60,8 @@ QString writePdf(const QTemporaryDir &dir, const GridData &data, const output::R
     return path;
 }
 
-// One report of 300 rows at its own size takes this many A4 pages.
-constexpr int Rows = 300;
+// One report of 250 rows at its own size takes this many A4 pages.
+constexpr int Rows = 250;
 constexpr int NaturalPages = 5;
 
 } // namespace

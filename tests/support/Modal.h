@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
@@ -48,5 +50,25 @@ private:
     QTimer m_timer;
     bool m_ran = false;
 };
+
+// Plays the user's part in a modal dialog of type T that the code under test creates itself:
+// `interact` runs from inside its modal loop once it is the active modal window, and a dialog it
+// leaves open is then rejected. Call it before the call that shows the dialog; after 30 seconds
+// without one it gives up.
+template<typename T>
+void whenModalShows(const std::function<void(T *)> &interact, QDeadlineTimer deadline = QDeadlineTimer(30000))
+{
+    QTimer::singleShot(10, [interact, deadline] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (!deadline.hasExpired())
+                whenModalShows<T>(interact, deadline);
+            return;
+        }
+        interact(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
 
 } // namespace testsupport

@@ -708,7 +708,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
 
-        for (const char *name : {"acImprimir", "acCampos"})
+        for (const char *name : {"acCampos"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 

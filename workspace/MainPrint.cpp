@@ -1,0 +1,17 @@
+// The print of the results: the preview opened by Imprimir.
+#include "workspace/unMain.h"
+
+#include "grid/GridModel.h"
+#include "grid/GridView.h"
+#include "output/PrintPreview.h"
+
+void TfrmMain::acImprimirExecute()
+{
+    // The texts are those of the last execution; the page setup is the one the user left.
+    PrintSettings.caption = PrintReportTitle;
+    PrintSettings.companyName = PrintPageHeaderLeft;
+    PrintSettings.levelCaption = resultLevelCaption();
+    const grid::GridView *view = gridResultsDBTableView1;
+    output::PrintPreview preview(view->gridModel()->gridData(), view->columns(), PrintSettings, this);
+    preview.exec();
+}
