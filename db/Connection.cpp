@@ -58,6 +58,7 @@ struct Connection::Private
     // for the request to be done with: no cancel lands on the calls after it.
     std::mutex cancelMutex;
     int cancellable = 0;
+    std::chrono::steady_clock::time_point callStarted;
 
     QByteArray parameterBlock() const;
     void attach(fb::AttachmentHandle &handle) const;
@@ -213,6 +214,8 @@ void Connection::closeDataSets()
 }
 
 namespace {
+
+constexpr std::chrono::milliseconds CancelAfterCallStartMs {200};
 
 // The default transaction's part in a metadata or single-value query: started when inactive
 // and then committed; one already running carries the work of open datasets and is left be.
@@ -386,6 +389,11 @@ bool Connection::cancelOperation()
     const std::lock_guard lock(d->cancelMutex);
     if (d->cancellable == 0 || !isOpen())
         return false;
+    // A server that reads the cancel together with the request just sent, before it has begun
+    // that request, loses the cancel and answers none of the later ones until the request
+    // ends, hours later for a long one. Only a call under way for a moment is stopped.
+    if (std::chrono::steady_clock::now() - d->callStarted < CancelAfterCallStartMs)
+        return false;
     fb::Status status;
     fb_cancel_operation(status, d->attachment.ptr(), fb_cancel_raise);
     // Between two calls of the work (the client saw nothing running) there is nothing to stop.
@@ -399,6 +407,12 @@ void Connection::beginCancellable()
 {
     const std::lock_guard lock(d->cancelMutex);
     ++d->cancellable;
+}
+
+void Connection::cancellableCallStarting()
+{
+    const std::lock_guard lock(d->cancelMutex);
+    d->callStarted = std::chrono::steady_clock::now();
 }
 
 void Connection::endCancellable()

@@ -86,13 +86,15 @@ public:
     // Asks the server to stop the call that another thread is making on this attachment, when
     // that call is one the layer lets be cancelled (a dataset's execution, up to its first
     // row); the call then fails with ErrorKind::Cancelled. Safe from any thread. False when no
-    // such call was under way. A failure to ask throws DatabaseError, without the
+    // such call was under way, or when the call began too recently to be stopped safely: the
+    // caller asks again a moment later. A failure to ask throws DatabaseError, without the
     // lost-connection handling and the error handler: those belong to the thread that owns
     // the attachment.
     bool cancelOperation();
     // The layer's own classes mark the calls that cancelOperation() may stop; a cancel never
     // reaches a call outside them (closing a cursor, ending a transaction).
     void beginCancellable();
+    void cancellableCallStarting();
     void endCancellable();
 
     // While one lives on a thread, the database errors of that thread's calls leave the layer

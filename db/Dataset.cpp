@@ -395,6 +395,7 @@ void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *s
         detail::CancellableScope cancellable(d->connection);
         if (stopped())
             throw DatabaseError::cancelled(QStringLiteral("isc_dsql_execute"));
+        cancellable.callStarting();
         d->statement->execute(d->paramValues);
         auto rows = std::make_unique<detail::RowStore>(d->statement->output().get());
         XSQLDA *fetched = d->statement->output().get();
@@ -404,6 +405,7 @@ void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *s
                 incomplete = true;
                 break;
             }
+            cancellable.callStarting();
             if (!d->statement->fetch())
                 break;
             cancellable.end();

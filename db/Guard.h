@@ -47,6 +47,12 @@ public:
     ~CancellableScope() { end(); }
     CancellableScope(const CancellableScope &) = delete;
     CancellableScope &operator=(const CancellableScope &) = delete;
+    // Says that a call of the scope is about to be made.
+    void callStarting()
+    {
+        if (m_connection)
+            m_connection->cancellableCallStarting();
+    }
     void end()
     {
         if (m_connection)

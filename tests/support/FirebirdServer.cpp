@@ -1,6 +1,8 @@
 #include "support/FirebirdServer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -82,6 +84,38 @@ bool runSecuritySql(const QString &sql)
     return false;
 }
 
+// Each server a test starts is noted with the test's pid, so that a server outliving a test
+// that was killed (a watchdog, a crash) is stopped by the next test instead of keeping the
+// port from every test after it.
+QString noteOf(qint64 owner)
+{
+    return QDir::temp().filePath(QStringLiteral("vlq2-test-firebird-%1.pid").arg(owner));
+}
+
+void stopServersOfEndedTests()
+{
+    const QStringList notes
+        = QDir::temp().entryList({QStringLiteral("vlq2-test-firebird-*.pid")}, QDir::Files);
+    for (const QString &name : notes) {
+        const qint64 owner = name.section(u'-', 3, 3).section(u'.', 0, 0).toLongLong();
+        if (owner <= 0 || processAlive(owner))
+            continue;
+        QFile note(QDir::temp().filePath(name));
+        if (note.open(QIODevice::ReadOnly)) {
+            const qint64 server = note.readAll().trimmed().toLongLong();
+            const QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(server));
+            if (server > 0 && program == ServerProgram && processAlive(server)) {
+                qWarning() << "Stopping the Firebird server left by an ended test, pid" << server;
+                ::kill(pid_t(server), SIGKILL);
+                QDeadlineTimer ended(15000);
+                while (processAlive(server) && !ended.hasExpired())
+                    QThread::msleep(50);
+            }
+        }
+        note.remove();
+    }
+}
+
 } // namespace
 
 FirebirdServer::FirebirdServer() = default;
@@ -97,6 +131,7 @@ bool FirebirdServer::start()
 {
     if (isRunning())
         return true;
+    stopServersOfEndedTests();
     // Another program's server may be finishing its run; wait for the port to come free.
     QDeadlineTimer portFree(120000);
     while (portAccepts() && !portFree.hasExpired())
@@ -127,6 +162,9 @@ bool FirebirdServer::start()
         m_pid = 0;
         return false;
     }
+    QFile note(noteOf(QCoreApplication::applicationPid()));
+    if (note.open(QIODevice::WriteOnly))
+        note.write(QByteArray::number(m_pid));
     QDeadlineTimer listening(30000);
     while (!portAccepts()) {
         if (listening.hasExpired() || !processAlive(m_pid)) {
@@ -154,6 +192,7 @@ void FirebirdServer::stop()
             QThread::msleep(50);
     }
     m_pid = 0;
+    QFile::remove(noteOf(QCoreApplication::applicationPid()));
 }
 
 bool FirebirdServer::isRunning() const
