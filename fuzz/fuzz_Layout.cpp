@@ -7,6 +7,7 @@
 #include "grid/core/Layout.h"
 
 #include <QBuffer>
+#include <QtEndian>
 
 #include <cstdint>
 #include <memory>
@@ -33,13 +34,22 @@ std::shared_ptr<TableSource> makeSource()
     return source;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// The header's length and checksum made to fit the bytes after it, so that changed sections get
+// past the checksum to the readers behind it: "VLQ2GRID", quint16 version, quint32 length,
+// quint16 CRC-16, big-endian.
+QByteArray withFittingHeader(QByteArray bytes)
 {
-    static const std::shared_ptr<TableSource> source = makeSource();
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    constexpr qsizetype HeaderSize = 16;
+    if (bytes.size() < HeaderSize || !bytes.startsWith("VLQ2GRID"))
+        return bytes;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(HeaderSize);
+    qToBigEndian<quint32>(quint32(body.size()), bytes.data() + 10);
+    qToBigEndian<quint16>(qChecksum(body), bytes.data() + 14);
+    return bytes;
+}
 
+void restore(const std::shared_ptr<TableSource> &source, const QByteArray &bytes)
+{
     grid::ColumnSet columns;
     columns.rebuild(*source, QStringLiteral("gridResultsDBTableView1"));
     grid::GridLayout layout;
@@ -50,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         grid::restoreLayout(layout, device);
     } catch (const grid::LayoutError &) {
-        return 0;
+        return;
     }
     grid::GridData gridData;
     gridData.reset(source, layout.columns);
@@ -75,5 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         grid::restoreLayout(columns, columnsOnly);
     } catch (const grid::LayoutError &) { }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const std::shared_ptr<TableSource> source = makeSource();
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    restore(source, bytes);
+    const QByteArray fitted = withFittingHeader(bytes);
+    if (fitted != bytes)
+        restore(source, fitted);
     return 0;
 }

@@ -11,8 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The reader takes a file name, so each input goes through a real file.
-    static const QTemporaryDir folder;
+    // The reader takes a file name, so each input goes through a real file; in memory where the
+    // system has such a folder, since every write-back is synced to its disk.
+    static const QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                                          ? QStringLiteral("/dev/shm/vlq2-fuzz-XXXXXX")
+                                          : QDir::temp().filePath(QStringLiteral("vlq2-fuzz-XXXXXX")));
     static const QString fileName = QDir(folder.path()).filePath(QStringLiteral("input.vlq"));
     {
         QFile file(fileName);
