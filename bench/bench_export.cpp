@@ -1,4 +1,5 @@
-// bench_export [DATABASE] [--user U] [--password P] [--sql SQL] [--keep FOLDER]
+// bench_export [DATABASE] [--user U] [--password P] [--sql SQL] [--group FIELD] [--sum FIELD]
+//              [--keep FOLDER]
 //
 // The exports of a large result: fetches every row through db::Dataset (DATABASE defaults to
 // /tmp/big.fdb, made by scripts/make-demo-db /tmp/big.fdb --lines 1000000), then writes it as
@@ -6,7 +7,9 @@
 // the same values written with fprintf, cell by cell, as a minimal CSV writer would. Prints
 // for each the best of three runs in processor time of this thread, the ratio to the
 // baseline, the file's size and the peak resident size while it was written beside the
-// size of the held result. --keep leaves the files in FOLDER, to be opened.
+// size of the held result. --group groups the rows by FIELD with the sum of --sum (TOTAL) in
+// every group's footer and the grid's, groups that HTML, XML and XLS write with their rows.
+// --keep leaves the files in FOLDER, to be opened.
 
 #include "BestOf.h"
 #include "ProcessMemory.h"
@@ -37,6 +40,8 @@ struct Options
     QString password;
     QString sql = u"select * from DOC_LINHAS"_s;
     QString keep;
+    QString group;
+    QString sum = u"TOTAL"_s;
 };
 
 Options parse(const QStringList &arguments)
@@ -53,6 +58,10 @@ Options parse(const QStringList &arguments)
             options.sql = value, ++i;
         else if (a == u"--keep")
             options.keep = value, ++i;
+        else if (a == u"--group")
+            options.group = value, ++i;
+        else if (a == u"--sum")
+            options.sum = value, ++i;
         else
             options.database = a;
     }
@@ -155,6 +164,19 @@ int main(int argc, char **argv)
     columns.rebuild(*source, u"grid"_s);
     grid::GridData data;
     data.reset(source, columns);
+    if (!options.group.isEmpty()) {
+        const int group = dataset.fieldIndex(options.group);
+        const int sum = dataset.fieldIndex(options.sum);
+        if (group < 0 || sum < 0) {
+            std::fprintf(stderr, "no field %s or %s\n", qPrintable(options.group), qPrintable(options.sum));
+            return 1;
+        }
+        const grid::Summaries sums {{{sum, grid::SummaryKind::Sum}}};
+        data.setGroupSummaries(sums);
+        data.setFooterSummaries(sums);
+        data.setGrouping({group});
+        std::printf("grouped by %s: %zu groups\n", qPrintable(options.group), data.tree().groups().size());
+    }
 
     QTemporaryDir temporary;
     const QString folder = options.keep.isEmpty() ? temporary.path() : options.keep;
