@@ -1,6 +1,7 @@
 #include "grid/Grid.h"
 #include "workspace/unMain.h"
 
+#include "MainFixture.h"
 #include "support/CancelPresser.h"
 #include "support/DemoDatabase.h"
 #include "support/FirebirdServer.h"
@@ -46,13 +47,7 @@ class tst_LongQuery : public QObject
     QTemporaryDir m_folder;
     QString m_database;
 
-    void logIn(TfrmMain &main)
-    {
-        main.dbConnection.setDatabaseName(m_database);
-        main.dbConnection.setUserName(u"SYSDBA"_s);
-        main.dbConnection.open();
-        main.dbFirmas.open();
-    }
+    void logIn(TfrmMain &main) { workspacetest::logIn(main, m_database); }
 
     // Runs the editor's text as F9 does; true when it ended with the silent abort.
     static bool execute(TfrmMain &main, const QString &sql)

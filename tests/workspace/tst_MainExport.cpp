@@ -2,6 +2,7 @@
 #include "grid/GridView.h"
 #include "workspace/unMain.h"
 
+#include "MainFixture.h"
 #include "output/Readers.h"
 #include "output/SaveDialogAnswer.h"
 #include "support/DemoDatabase.h"
@@ -23,13 +24,7 @@ class tst_MainExport : public QObject
     QTemporaryDir m_folder;
     QString m_database;
 
-    void logIn(TfrmMain &main)
-    {
-        main.dbConnection.setDatabaseName(m_database);
-        main.dbConnection.setUserName(u"SYSDBA"_s);
-        main.dbConnection.open();
-        main.dbFirmas.open();
-    }
+    void logIn(TfrmMain &main) { workspacetest::logIn(main, m_database); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -1,6 +1,7 @@
 #include "grid/GridView.h"
 #include "workspace/unMain.h"
 
+#include "MainFixture.h"
 #include "support/DemoDatabase.h"
 #include "support/Modal.h"
 #include "support/PdfText.h"
@@ -23,13 +24,7 @@ class tst_MainPrint : public QObject
     QTemporaryDir m_folder;
     QString m_database;
 
-    void logIn(TfrmMain &main)
-    {
-        main.dbConnection.setDatabaseName(m_database);
-        main.dbConnection.setUserName(u"SYSDBA"_s);
-        main.dbConnection.open();
-        main.dbFirmas.open();
-    }
+    void logIn(TfrmMain &main) { workspacetest::logIn(main, m_database); }
 
     static void execute(TfrmMain &main, const QString &name, const QString &sql)
     {

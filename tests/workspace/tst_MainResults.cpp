@@ -4,6 +4,7 @@
 #include "grid/core/Layout.h"
 #include "workspace/unMain.h"
 
+#include "MainFixture.h"
 #include "support/DemoDatabase.h"
 #include "support/Idle.h"
 #include "ui/Abort.h"
@@ -24,13 +25,7 @@ class tst_MainResults : public QObject
     QTemporaryDir m_folder;
     QString m_database;
 
-    void logIn(TfrmMain &main)
-    {
-        main.dbConnection.setDatabaseName(m_database);
-        main.dbConnection.setUserName(u"SYSDBA"_s);
-        main.dbConnection.open();
-        main.dbFirmas.open();
-    }
+    void logIn(TfrmMain &main) { workspacetest::logIn(main, m_database); }
 
     static void execute(TfrmMain &main) { main.acExecutarExecute(); }
 

@@ -3,6 +3,7 @@
 #include "grid/GridView.h"
 #include "workspace/unMain.h"
 
+#include "MainFixture.h"
 #include "base/IniFile.h"
 #include "support/DemoDatabase.h"
 #include "support/Idle.h"
@@ -66,10 +67,7 @@ class tst_TfrmMain : public QObject
     // Connected to the demo database, logged in to its second company row: FIRMA 1, LOCAL 2.
     void logIn(TfrmMain &main)
     {
-        main.dbConnection.setDatabaseName(m_database);
-        main.dbConnection.setUserName(u"SYSDBA"_s);
-        main.dbConnection.open();
-        main.dbFirmas.open();
+        workspacetest::logIn(main, m_database);
         main.dbFirmas.setRecNo(2);
     }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "workspace/unMain.h"
+
+#include <QString>
+
+namespace workspacetest {
+
+// What the login leaves behind for the main window: the connection open on the database as
+// SYSDBA and the list of companies read, on its first.
+inline void logIn(TfrmMain &main, const QString &database)
+{
+    main.dbConnection.setDatabaseName(database);
+    main.dbConnection.setUserName(QStringLiteral("SYSDBA"));
+    main.dbConnection.open();
+    main.dbFirmas.open();
+}
+
+} // namespace workspacetest
