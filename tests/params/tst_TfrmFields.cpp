@@ -235,6 +235,9 @@ void tst_TfrmFields::insertsAtTheCaret_data()
                                   << u":lista_clientes"_s << 15;
     QTest::newRow("second line") << u"select *\r\nfrom "_s << 1 << 5 << u"listTables"_s << u"ARTIGOS"_s
                                  << u"select *\r\nfrom ARTIGOS"_s << 12;
+    QTest::newRow("after accented text on the line")
+        << u"where preço =  and"_s << 0 << 14 << u"listVariables"_s << u":local_activo"_s
+        << u"where preço = :local_activo and"_s << 27;
     QTest::newRow("only the double-clicked of three selected columns")
         << u"select  from ARTIGOS"_s << 0 << 7 << u"listFields"_s << u"NOME"_s
         << u"select NOME from ARTIGOS"_s << 11;
