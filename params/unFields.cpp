@@ -1,8 +1,8 @@
 #include "params/unFields.h"
 
 #include "db/Connection.h"
-#include "ui/Abort.h"
-#include "ui/Application.h"
+#include "db/Dataset.h"
+#include "db/Transaction.h"
 #include "ui/Fonts.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -16,7 +16,6 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -80,6 +79,27 @@ QListWidget *newList(QWidget *page, const QString &name, QAbstractItemView::Sele
 bool isBlank(const QString &text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= u' '; });
+}
+
+// Name (column 0) to description (column 1) of every row of a select.
+QHash<QString, QString> readDescriptions(db::Connection &connection, const QString &sql,
+                                         const QVariantList &params)
+{
+    db::Transaction transaction(&connection);
+    db::Dataset dataset(&connection, &transaction);
+    dataset.setSelectSql(sql);
+    dataset.prepare();
+    for (qsizetype i = 0; i < params.size(); ++i)
+        dataset.setParamValue(int(i), params.at(i));
+    dataset.open();
+    QHash<QString, QString> descriptions;
+    for (dataset.first(); !dataset.eof(); dataset.next()) {
+        QString name = dataset.value(0).toString();
+        while (name.endsWith(u' '))
+            name.chop(1);
+        descriptions.insert(name, dataset.value(1).toString());
+    }
+    return descriptions;
 }
 
 // The length of an editor line without its line break.
@@ -200,10 +220,14 @@ void TfrmFields::FormShow()
     }
     if (!m_connection.isOpen())
         return;
-    m_describe = true;
+    const QStringList tables = m_connection.tableNames();
+    m_tableDescriptions = readDescriptions(m_connection,
+                                           u"select RDB$RELATION_NAME, RDB$DESCRIPTION from RDB$RELATIONS"
+                                           " where RDB$DESCRIPTION is not null"_s,
+                                           {});
     const QSignalBlocker tablesQuiet(listTables);
     listTables->clear();
-    listTables->addItems(m_connection.tableNames());
+    listTables->addItems(tables);
     if (listTables->count() > 0)
         listTables->setCurrentRow(0);
     loadFields();
@@ -211,10 +235,21 @@ void TfrmFields::FormShow()
 
 void TfrmFields::loadFields()
 {
+    // Everything is read before the list changes: a failed read leaves it as it was.
+    QStringList fields;
+    QHash<QString, QString> descriptions;
+    if (listTables->currentItem()) {
+        const QString table = selectedTable();
+        fields = m_connection.fieldNames(table);
+        descriptions = readDescriptions(m_connection,
+                                        u"select RDB$FIELD_NAME, RDB$DESCRIPTION from RDB$RELATION_FIELDS"
+                                        " where RDB$RELATION_NAME = ? and RDB$DESCRIPTION is not null"_s,
+                                        {table});
+    }
+    m_fieldDescriptions = descriptions;
     const QSignalBlocker fieldsQuiet(listFields);
     listFields->clear();
-    if (listTables->currentItem())
-        listFields->addItems(m_connection.fieldNames(selectedTable()));
+    listFields->addItems(fields);
 }
 
 QString TfrmFields::selectedTable() const
@@ -241,42 +276,11 @@ void TfrmFields::listFieldsClick()
     mmSQL->setPlainText(u"select "_s + chosen + u"from "_s + selectedTable());
 }
 
-QString TfrmFields::itemText(const QListWidget *list, int row)
+QString TfrmFields::itemText(const QListWidget *list, int row) const
 {
     const QString name = list->item(row)->text();
-    if (!m_describe || !m_connection.isOpen())
-        return name;
-    QVariant description;
-    try {
-        // A failure here must not reach the drawing's caller: it is reported after it.
-        const db::Connection::HeldErrors held;
-        description = list == listTables
-            ? m_connection.queryValue(
-                u"select RDB$DESCRIPTION from RDB$RELATIONS where RDB$RELATION_NAME = ?"_s, {name})
-            : m_connection.queryValue(u"select RDB$DESCRIPTION from RDB$RELATION_FIELDS"
-                                      " where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?"_s,
-                                      {selectedTable(), name});
-    } catch (const db::DatabaseError &error) {
-        descriptionsFailed(error);
-        return name;
-    }
-    const QString text = description.toString();
-    return isBlank(text) ? name : text;
-}
-
-void TfrmFields::descriptionsFailed(const db::DatabaseError &error)
-{
-    m_describe = false;
-    // The connection's own handling (a lost connection, the error box) runs once, from the
-    // event loop, and the lists go on by name until the next showing.
-    QTimer::singleShot(0, this, [this, error] {
-        try {
-            m_connection.raise(error);
-        } catch (const ui::SilentAbort &) {
-        } catch (const std::exception &raised) {
-            ui::Application::showException(raised);
-        }
-    });
+    const QString description = (list == listTables ? m_tableDescriptions : m_fieldDescriptions).value(name);
+    return isBlank(description) ? name : description;
 }
 
 void TfrmFields::listTablesFieldsOrVariablesDblClick(QListWidget *sender)

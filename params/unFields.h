@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -12,7 +13,6 @@ class QsciScintilla;
 
 namespace db {
 class Connection;
-class DatabaseError;
 } // namespace db
 
 // A small window that stays above the others and helps to write SQL: the database's tables and
@@ -46,7 +46,7 @@ public:
 
     // What an item of listTables or listFields shows: its description, or its name when the
     // description is NULL or blank.
-    QString itemText(const QListWidget *list, int row);
+    QString itemText(const QListWidget *list, int row) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -57,9 +57,6 @@ private:
     QString selectedTable() const;
     void loadFields();
     void layOutFieldsPage();
-    // The first failed description query of a showing: the lists go on by name and the error
-    // is reported once, outside the drawing.
-    void descriptionsFailed(const db::DatabaseError &error);
 
     db::Connection &m_connection;
     QWidget &m_mainWindow;
@@ -67,7 +64,10 @@ private:
     std::function<QsciScintilla *()> m_editor;
     bool m_placed = false;
     int m_tableRowAtPress = -1;
-    bool m_describe = true;
+    // The descriptions are read with the names, once a showing and once a table: a query for
+    // each drawn item made scrolling stutter. Names without a description are left out.
+    QHash<QString, QString> m_tableDescriptions;
+    QHash<QString, QString> m_fieldDescriptions;
 };
 
 extern TfrmFields *frmFields;

@@ -121,7 +121,9 @@ void tst_TfrmFields::selectTable(const QString &table)
 
 void tst_TfrmFields::listsTheTablesAndTheirStoredColumns()
 {
+    ui::MessageScript script;
     m_fields->show();
+    QVERIFY(script.shown().isEmpty());
     QCOMPARE(itemTexts(m_fields->listTables),
              (QStringList {u"ARTIGOS"_s, u"BRANCOS"_s, u"CLIENTE'S"_s, u"CLIENTES"_s, u"PREÇOS"_s}));
     QCOMPARE(m_fields->listTables->currentRow(), 0);
@@ -163,7 +165,7 @@ void tst_TfrmFields::drawsDescriptionsOrNames()
     const int row = rowOf(list, column.isEmpty() ? table : column);
     QVERIFY(row >= 0);
     QCOMPARE(m_fields->itemText(list, row), shown);
-    // Drawing both lists goes through the same texts and never fails.
+    // Drawing both lists shows no message.
     QVERIFY(!m_fields->listTables->grab().isNull());
     QVERIFY(!m_fields->listFields->grab().isNull());
     testsupport::waitForIdle();
@@ -368,24 +370,30 @@ void tst_TfrmFields::lostConnectionShowsNamesAndOneMessage()
 
     ui::MessageScript script;
     server.stop();
+    // Drawing asks the database nothing: repaints go on with what the showing read.
     for (int repaint = 0; repaint < 3; ++repaint) {
         QVERIFY(!fields.listTables->grab().isNull());
         QVERIFY(!fields.listFields->grab().isNull());
         testsupport::waitForIdle();
     }
+    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fields.itemText(fields.listTables, 0), u"Artigos"_s);
+    QCOMPARE(fields.itemText(fields.listFields, 1), u"Nome do artigo"_s);
+
+    // The click that meets the lost connection says so once and changes no list; later clicks
+    // only rebuild the preview from what the lists hold, and a new showing keeps them.
+    click(fields.listTables, u"BRANCOS"_s);
+    testsupport::waitForIdle();
     QCOMPARE(script.shown().size(), 1);
     QCOMPARE(script.shown().first().kind, ui::MessageKind::Error);
-    QCOMPARE(fields.itemText(fields.listTables, 0), u"ARTIGOS"_s);
-    QCOMPARE(fields.itemText(fields.listFields, 1), u"NOME"_s);
-
-    // Showing again without a connection keeps the lists; a table click only rebuilds the
-    // preview from them.
+    QVERIFY(!connection.isOpen());
+    click(fields.listTables, u"CLIENTES"_s);
+    QCOMPARE(fields.mmSQL->toPlainText(), u"select * from CLIENTES"_s);
     fields.hide();
     fields.show();
     QCOMPARE(fields.listTables->count(), 5);
-    click(fields.listTables, u"BRANCOS"_s);
-    QCOMPARE(fields.mmSQL->toPlainText(), u"select * from BRANCOS"_s);
     QCOMPARE(itemTexts(fields.listFields), (QStringList {u"CODIGO"_s, u"NOME"_s, u"PRECO"_s, u"UNIDADE"_s}));
+    QVERIFY(!fields.grab().isNull());
     testsupport::waitForIdle();
     QCOMPARE(script.shown().size(), 1);
 }
