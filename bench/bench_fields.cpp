@@ -1,6 +1,6 @@
-// What scrolling the fields window costs when every drawn table item queries its description:
-// a database of 400 described tables, the table list drawn a page at a time from top to bottom
-// (offscreen unless QT_QPA_PLATFORM says otherwise). Prints figures; checks nothing.
+// What drawing the fields window's table list costs while the user scrolls it: a database of
+// 400 described tables, the list drawn a page at a time from top to bottom (offscreen unless
+// QT_QPA_PLATFORM says otherwise). Prints figures; checks nothing.
 #include "BestOf.h"
 #include "db/Connection.h"
 #include "params/unFields.h"
