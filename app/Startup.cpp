@@ -6,6 +6,7 @@
 #include "base/unVLQ2Tools.h"
 #include "library/unOpenSaveDlg.h"
 #include "params/unCustomersDlg.h"
+#include "params/unFields.h"
 #include "params/unParams.h"
 #include "params/unProductsDlg.h"
 #include "ui/Abort.h"
@@ -82,7 +83,9 @@ int runExplorer(const QStringList &arguments)
     std::unique_ptr<TfrmCustomersDlg> customers;
     std::unique_ptr<TfrmProductsDlg> products;
     std::unique_ptr<TfrmOpenSaveDlg> openSave;
+    std::unique_ptr<TfrmFields> fields;
     const auto forget = qScopeGuard([] {
+        frmFields = nullptr;
         frmOpenSaveDlg = nullptr;
         frmProductsDlg = nullptr;
         frmCustomersDlg = nullptr;
@@ -117,6 +120,9 @@ int runExplorer(const QStringList &arguments)
         frmProductsDlg = products.get();
         openSave.reset(new TfrmOpenSaveDlg(frmMain->dbConnection, *frmMain));
         frmOpenSaveDlg = openSave.get();
+        fields.reset(new TfrmFields(frmMain->dbConnection, *frmMain, *frmMain->pgsMain,
+                                    [] { return frmMain ? frmMain->mmSQL : nullptr; }));
+        frmFields = fields.get();
 
         frmMain->show();
         QApplication::exec();

@@ -2,6 +2,7 @@
 
 #include "workspace/unMain.h"
 
+#include "params/unFields.h"
 #include "ui/ActionList.h"
 #include "workspace/SqlEditor.h"
 
@@ -134,10 +135,9 @@ void TfrmMain::createActions()
     acImprimir = make(u"acImprimir"_s, u"Imprimir"_s, u"Imprimir os resultados"_s, u"imprimir"_s);
     acContarRegistos = make(u"acContarRegistos"_s, u"Contar Registos"_s,
                             u"Contar o número de registos dos resultados"_s, u"contar"_s);
-    // Checked while the fields window shows; that window comes with its own issue.
     acCampos = make(u"acCampos"_s, u"Campos e variáveis"_s,
                     u"Mostrar ou ocultar a janela de tabelas, campos e variáveis"_s, u"campos"_s,
-                    [](QAction *action) { action->setChecked(false); });
+                    [](QAction *action) { action->setChecked(frmFields && frmFields->isVisible()); });
     acCampos->setCheckable(true);
     acGroupByBox = make(u"acGroupByBox"_s, u"Caixa de Agrupar"_s,
                         u"Mostrar ou ocultar a caixa para agrupar os dados"_s, QString(),
@@ -166,8 +166,7 @@ void TfrmMain::createActions()
 
     connect(acAbrir, &QAction::triggered, this, &TfrmMain::acAbrirExecute);
     connect(acGuardar, &QAction::triggered, this, &TfrmMain::acGuardarExecute);
-    for (QAction *later : {acCampos})
-        connect(later, &QAction::triggered, this, [this, later] { notAvailable(later); });
+    connect(acCampos, &QAction::triggered, this, &TfrmMain::acCamposExecute);
     connectExportActions();
     connect(acCortar, &QAction::triggered, this, [] { runOnFocusedText("cut"); });
     connect(acCopiar, &QAction::triggered, this, [] { runOnFocusedText("copy"); });
@@ -251,4 +250,14 @@ void TfrmMain::customizeToolBars()
 {
     ToolbarsDialog dialog(toolbarHomes(), this);
     dialog.exec();
+}
+
+void TfrmMain::acCamposExecute()
+{
+    if (!frmFields)
+        return;
+    if (frmFields->isVisible())
+        frmFields->close();
+    else
+        frmFields->show();
 }

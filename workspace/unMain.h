@@ -178,6 +178,8 @@ private:
     void acAbrirExecute();
     void acGuardarExecute();
     void acAcercaDeExecute();
+    // Shows the fields window, or closes it while it shows.
+    void acCamposExecute();
 
     // Whether the clipboard holds text, read when it changes: asking the desktop's clipboard
     // at every idle moment could wait on another program.

@@ -52,8 +52,6 @@ QStringList toolbarItems(QToolBar *bar)
     return items;
 }
 
-const QString NotYet = u"Esta funcionalidade ainda não está disponível."_s;
-
 } // namespace
 
 class tst_TfrmMain : public QObject
@@ -700,32 +698,6 @@ private Q_SLOTS:
         QCOMPARE(main.lHint->text(), hint);
         QVERIFY(main.statusBar()->currentMessage().isEmpty());
         QVERIFY(main.keyStatePanel->isVisible());
-    }
-
-    void laterActionsSayTheyAreNotYetAvailable_data()
-    {
-        QTest::addColumn<QString>("name");
-
-        for (const char *name : {"acCampos"})
-            QTest::newRow(name) << QString::fromLatin1(name);
-    }
-
-    void laterActionsSayTheyAreNotYetAvailable()
-    {
-        QFETCH(QString, name);
-
-        ui::MessageScript script;
-        TfrmMain main;
-        main.mmSQL->setText(u"select 1 from rdb$database"_s);
-        testsupport::waitForIdle();
-        auto *action = main.findChild<QAction *>(name);
-        action->trigger();
-        QCOMPARE(script.shown().size(), 1);
-        QCOMPARE(script.shown().first().kind, ui::MessageKind::Information);
-        QCOMPARE(script.shown().first().caption, action->text());
-        QCOMPARE(script.shown().first().text, NotYet);
-        testsupport::waitForIdle();
-        QVERIFY(!action->isChecked());
     }
 
     void acercaDe()
