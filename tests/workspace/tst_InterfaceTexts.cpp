@@ -1,6 +1,19 @@
 #include "workspace/InterfaceTexts.h"
+#include "workspace/Toolbars.h"
 #include "workspace/unMain.h"
 
+#include "auth/unLogin.h"
+#include "grid/CustomFilterDialog.h"
+#include "grid/FilterBuilderDialog.h"
+#include "grid/Grid.h"
+#include "grid/GridFooter.h"
+#include "grid/GridView.h"
+#include "grid/GroupByBox.h"
+#include "grid/HeaderMenu.h"
+#include "library/unOpenSaveDlg.h"
+#include "params/unCustomersDlg.h"
+#include "params/unParams.h"
+#include "params/unProductsDlg.h"
 #include "support/DemoDatabase.h"
 #include "support/Modal.h"
 #include "ui/DateEdit.h"
@@ -98,10 +111,10 @@ public:
     void walk(QWidget *window)
     {
         check(u"window title"_s, window->windowTitle());
-        walkWidget(window, window);
+        walkWidget(window);
         for (QWidget *child : window->findChildren<QWidget *>()) {
             if (child->isVisibleTo(window))
-                walkWidget(child, window);
+                walkWidget(child);
         }
         for (QAction *action : window->findChildren<QAction *>())
             walkAction(action);
@@ -138,7 +151,7 @@ private:
         walkMenu(action->menu());
     }
 
-    void walkWidget(QWidget *widget, QWidget *window)
+    void walkWidget(QWidget *widget)
     {
         const QString kind = QString::fromLatin1(widget->metaObject()->className());
         check(kind + u" tip"_s, widget->toolTip());
@@ -170,7 +183,6 @@ private:
             for (QAction *action : menuBar->actions())
                 walkMenu(action->menu());
         }
-        Q_UNUSED(window);
     }
 
     QStringList m_found;
@@ -264,9 +276,77 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> popup(m_main->createPopupMenu());
         audit.walkMenu(popup.get());
         QVERIFY2(audit.found().isEmpty(), qPrintable(report(audit.found())));
+
+        // The toolbars' own dialog, opened from the toolbar area's menu.
+        QAction *customize = nullptr;
+        for (QAction *action : popup->actions()) {
+            if (action->text() == u"Personali&zar..."_s)
+                customize = action;
+        }
+        QVERIFY(customize);
+        const QStringList found = auditModal<ToolbarsDialog>([customize] { customize->trigger(); });
+        QVERIFY2(found.isEmpty(), qPrintable(report(found)));
     }
 
     // The context menus of the editors: the SQL editor, line and text edits, spin boxes.
+    // Our own windows, shown as the program shows them.
+    void ownWindows_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("login") << u"login"_s;
+        QTest::newRow("parameters") << u"params"_s;
+        QTest::newRow("products picker") << u"products"_s;
+        QTest::newRow("customers picker") << u"customers"_s;
+        QTest::newRow("open and save") << u"library"_s;
+        QTest::newRow("custom filter") << u"custom filter"_s;
+        QTest::newRow("filter builder") << u"filter builder"_s;
+    }
+    void ownWindows()
+    {
+        QFETCH(QString, window);
+        QString paramsText;
+        std::unique_ptr<QWidget> shown;
+        if (window == u"login"_s)
+            shown = std::make_unique<TfrmLogin>(*m_main);
+        else if (window == u"params"_s)
+            shown = std::make_unique<TfrmParams>(*m_main, paramsText);
+        else if (window == u"products"_s)
+            shown = std::make_unique<TfrmProductsDlg>(*m_main);
+        else if (window == u"customers"_s)
+            shown = std::make_unique<TfrmCustomersDlg>(*m_main);
+        else if (window == u"library"_s)
+            shown = std::make_unique<TfrmOpenSaveDlg>(m_main->dbConnection, *m_main);
+        else if (window == u"custom filter"_s)
+            shown = std::make_unique<grid::CustomFilterDialog>();
+        else
+            shown = std::make_unique<grid::FilterBuilderDialog>();
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        Audit audit;
+        audit.walk(shown.get());
+        QVERIFY2(audit.found().isEmpty(), qPrintable(report(audit.found())));
+    }
+
+    // The results grid's menus: a column header's, the grouping box's and the two footers'.
+    void gridMenus()
+    {
+        m_main->mmSQL->setText(u"select id, artigo, total from doc_linhas order by id"_s);
+        m_main->acExecutarExecute();
+        grid::GridView *view = m_main->gridResultsDBTableView1;
+        Audit audit;
+        grid::HeaderMenu header(view, 0);
+        QVERIFY(!header.actions().isEmpty());
+        audit.walkMenu(&header);
+        std::unique_ptr<QMenu> grouping = m_main->gridResults->groupByBox()->createMenu(-1);
+        audit.walkMenu(grouping.get());
+
+        for (const auto target : {grid::SummaryTarget::Footer, grid::SummaryTarget::GroupFooter}) {
+            std::unique_ptr<QMenu> summary = grid::createSummaryMenu(view, 0, target, nullptr);
+            audit.walkMenu(summary.get());
+        }
+        QVERIFY2(audit.found().isEmpty(), qPrintable(report(audit.found())));
+    }
+
     void editorMenus_data()
     {
         QTest::addColumn<QString>("editor");
