@@ -9,6 +9,7 @@
 #include "ui/Fonts.h"
 #include "ui/KeyStatePanel.h"
 #include "ui/MessageBox.h"
+#include "workspace/InterfaceTexts.h"
 #include "workspace/SqlEditor.h"
 #include "workspace/Toolbars.h"
 
@@ -45,6 +46,8 @@ TfrmMain::TfrmMain(QWidget *parent)
 {
     // The icons live in this static library: nothing else would pull them into the program.
     Q_INIT_RESOURCE(icons);
+    // Before any window, ours or Qt's, asks for a text.
+    InterfaceTexts::install();
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"VLQ2 - Explorador de dados"_s);
     setFont(ui::Fonts::window());
