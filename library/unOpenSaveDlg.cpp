@@ -119,6 +119,8 @@ QAction *TfrmOpenSaveDlg::newAction(const QString &name, const QString &caption,
 {
     auto *action = new QAction(icon, caption, this);
     action->setObjectName(name);
+    // A toolbar button shows its caption whole: Qt would drop the "..." of "Abrir do ficheiro...".
+    action->setIconText(caption);
     action->setToolTip(hint);
     action->setStatusTip(hint);
     addAction(action);

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -226,10 +227,12 @@ private Q_SLOTS:
 
         const int result = show(mode, [&] {
             QCOMPARE(m_dialog->windowTitle(), caption);
+            // What the buttons show, "..." included.
             QStringList captions;
             for (QAction *action : m_dialog->barPrincipal->actions()) {
                 if (action->isVisible() && !action->isSeparator())
-                    captions.append(action->text());
+                    captions.append(
+                        qobject_cast<QToolButton *>(m_dialog->barPrincipal->widgetForAction(action))->text());
             }
             QCOMPARE(captions, shownActions);
             QCOMPARE(listed(), (QStringList {QString(), u"Alfa"_s, u"Beta"_s, u"Gama"_s}));
