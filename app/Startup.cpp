@@ -3,13 +3,13 @@
 #include "app/unAbout.h"
 #include "auth/cripto.h"
 #include "auth/unLogin.h"
+#include "base/Error.h"
 #include "base/unVLQ2Tools.h"
 #include "library/unOpenSaveDlg.h"
 #include "params/unCustomersDlg.h"
 #include "params/unFields.h"
 #include "params/unParams.h"
 #include "params/unProductsDlg.h"
-#include "ui/Abort.h"
 #include "ui/Application.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBox.h"
@@ -97,37 +97,37 @@ int runExplorer(const QStringList &arguments)
         main.reset(new TfrmMain);
         frmMain = main.get();
         frmMain->onAbout = &TfrmAbout::Execute;
-        login.reset(new TfrmLogin(*frmMain));
+        login.reset(new TfrmLogin(frmMain->session()));
         frmLogin = login.get();
-        frmMain->IgnoreDbVersion = false;
+        frmMain->session().IgnoreDbVersion = false;
 
         CommandLine values = scanCommandLine(arguments);
-        frmMain->IgnoreDbVersion = values.ignoreDbVersion;
+        frmMain->session().IgnoreDbVersion = values.ignoreDbVersion;
         completeFromConfiguration(values);
         if (values.dbPath.isEmpty() || values.userName.isEmpty() || values.password.isEmpty())
             return refuseStart();
-        if (!frmMain->ConnectDatabase(frmMain->dbConnection, values.dbPath, values.userName, values.password,
-                                      QString()))
+        if (!frmMain->session().ConnectDatabase(frmMain->session().dbConnection, values.dbPath,
+                                                values.userName, values.password, QString()))
             return refuseStart();
         if (!frmLogin->Execute())
             return refuseStart();
 
-        params.reset(new TfrmParams(*frmMain, frmMain->ParamsText));
+        params.reset(new TfrmParams(frmMain->session(), frmMain->ParamsText));
         frmParams = params.get();
-        customers.reset(new TfrmCustomersDlg(*frmMain));
+        customers.reset(new TfrmCustomersDlg(frmMain->session()));
         frmCustomersDlg = customers.get();
-        products.reset(new TfrmProductsDlg(*frmMain));
+        products.reset(new TfrmProductsDlg(frmMain->session()));
         frmProductsDlg = products.get();
-        openSave.reset(new TfrmOpenSaveDlg(frmMain->dbConnection, *frmMain));
+        openSave.reset(new TfrmOpenSaveDlg(frmMain->session().dbConnection, *frmMain));
         frmOpenSaveDlg = openSave.get();
-        fields.reset(new TfrmFields(frmMain->dbConnection, *frmMain, *frmMain->pgsMain,
+        fields.reset(new TfrmFields(frmMain->session().dbConnection, *frmMain, *frmMain->pgsMain,
                                     [] { return frmMain ? frmMain->mmSQL : nullptr; }));
         frmFields = fields.get();
 
         frmMain->show();
         QApplication::exec();
         return 0;
-    } catch (const ui::SilentAbort &) {
+    } catch (const base::SilentAbort &) {
         // A lost connection that the user chose not to wait for, before the window was shown.
         return refuseStart();
     } catch (const std::exception &error) {

@@ -4,7 +4,7 @@
 #include "auth/cripto.h"
 #include "base/Version.h"
 #include "base/unVLQ2Tools.h"
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "ui/Fonts.h"
 #include "ui/KeyState.h"
 #include "ui/MessageBox.h"
@@ -61,7 +61,7 @@ QLabel *captionFor(const QString &text, QWidget *box)
 
 } // namespace
 
-TfrmLogin::TfrmLogin(db::MainDatabase &mainDatabase, QWidget *parent)
+TfrmLogin::TfrmLogin(session::Session &mainDatabase, QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)

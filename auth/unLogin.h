@@ -8,8 +8,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace db {
-class MainDatabase;
+namespace session {
+class Session;
 }
 
 // The login window: the user chooses a company and location, types a user name and a
@@ -22,7 +22,7 @@ public:
     // Modal results besides QDialog::Accepted (OK).
     enum { mrCancel = 2, mrAbort = 3 };
 
-    explicit TfrmLogin(db::MainDatabase &mainDatabase, QWidget *parent = nullptr);
+    explicit TfrmLogin(session::Session &mainDatabase, QWidget *parent = nullptr);
 
     // Shows the window modally; true when the user logged in.
     bool Execute();
@@ -69,7 +69,7 @@ private:
     // Steps of the check that reach the database; they may end the dialog.
     void checkLogin(const QString &userName, const QString &password);
 
-    db::MainDatabase &m_main;
+    session::Session &m_main;
     int m_loginAttempts = 0;
     int m_loginPauseMs = 1000;
     bool m_checking = false;

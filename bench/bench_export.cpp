@@ -19,7 +19,7 @@
 #include "grid/core/CellFormat.h"
 #include "grid/core/GridData.h"
 #include "gridsource/DatasetSource.h"
-#include "output/GridExport.h"
+#include "output/core/GridExport.h"
 
 #include <QCoreApplication>
 #include <QDir>

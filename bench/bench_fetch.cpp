@@ -21,10 +21,10 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/FbApi.h"
-#include "db/QueryRunner.h"
+#include "session/QueryRunner.h"
 #include "db/Transaction.h"
 #include "grid/GridView.h"
-#include "ui/Abort.h"
+#include "base/Error.h"
 #include "ui/ProgressDialog.h"
 #include "workspace/unMain.h"
 
@@ -203,7 +203,7 @@ Result workerLoop(const Options &options)
     result.baseKiB = statusKiB("VmHWM:");
     QElapsedTimer timer;
     timer.start();
-    db::openInBackground(nullptr, dataset);
+    session::openInBackground(nullptr, dataset);
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.rows = dataset.recordCount();
     result.peakKiB = statusKiB("VmHWM:");
@@ -217,8 +217,8 @@ Result cancelLoop(const Options &options, const QString &sql, bool waitForRows)
 {
     Result result;
     TfrmMain main;
-    connect(main.dbConnection, options);
-    main.dbFirmas.open();
+    connect(main.session().dbConnection, options);
+    main.session().dbFirmas.open();
     main.mmSQL->setText(sql);
     result.baseKiB = statusKiB("VmHWM:");
     QElapsedTimer pressed;
@@ -238,11 +238,11 @@ Result cancelLoop(const Options &options, const QString &sql, bool waitForRows)
     poll.start(5);
     try {
         main.acExecutarExecute();
-    } catch (const ui::SilentAbort &) { }
+    } catch (const base::SilentAbort &) { }
     if (!pressed.isValid())
         return result;
     result.seconds = pressed.nsecsElapsed() / 1e9;
-    result.rows = main.dbQuery.isActive() ? main.resultRecordCount() : 0;
+    result.rows = main.session().dbQuery.isActive() ? main.resultRecordCount() : 0;
     result.peakKiB = statusKiB("VmHWM:");
     return result;
 }
@@ -252,8 +252,8 @@ Result windowLoop(const Options &options)
 {
     Result result;
     TfrmMain main;
-    connect(main.dbConnection, options);
-    main.dbFirmas.open();
+    connect(main.session().dbConnection, options);
+    main.session().dbFirmas.open();
     main.mmSQL->setText(options.sql);
     result.baseKiB = statusKiB("VmHWM:");
     QElapsedTimer timer;

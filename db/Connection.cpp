@@ -7,7 +7,7 @@
 #include "db/RowStore.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "ui/Abort.h"
+#include "base/Error.h"
 
 #include <QFile>
 #include <QPointer>
@@ -352,7 +352,7 @@ void Connection::raise(const DatabaseError &error)
     if (onError)
         onError(error, raiseIt);
     if (!raiseIt)
-        ui::Abort();
+        base::abort();
     throw error;
 }
 

@@ -71,13 +71,13 @@ public:
     std::function<void()> onRestoreFailed;
     std::function<void()> onTerminate;
     // Error handler, called for every database error before it is thrown. Clearing `raise`
-    // turns the error into a ui::SilentAbort.
+    // turns the error into a base::SilentAbort.
     std::function<void(const DatabaseError &error, bool &raise)> onError;
     int restoreAttempts = 5;
     int restoreIntervalMs = 1000;
 
     // Turns an error through the lost-connection handling and the error handler, then throws
-    // it (or a ui::SilentAbort). Used by the transactions and datasets of this connection.
+    // it (or a base::SilentAbort). Used by the transactions and datasets of this connection.
     [[noreturn]] void raise(const DatabaseError &error);
 
     // A pointer to the fbclient database handle (isc_db_handle *), for the layer's own classes.

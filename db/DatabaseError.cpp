@@ -6,8 +6,7 @@ namespace db {
 
 DatabaseError::DatabaseError(const QString &message, ErrorKind kind, int sqlCode, long gdsCode,
                              const QString &call, const QList<long> &codes)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
+    : base::Error(message)
     , m_kind(kind)
     , m_sqlCode(sqlCode)
     , m_gdsCode(gdsCode)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Error.h"
 #include <QList>
 #include <QString>
 
-#include <stdexcept>
 
 namespace db {
 
@@ -24,7 +24,7 @@ enum class ErrorKind {
 
 // A failed fbclient call: the server's own message (all lines of the status vector joined
 // with line breaks), the error codes and the client call that failed.
-class DatabaseError : public std::runtime_error
+class DatabaseError : public base::Error
 {
 public:
     DatabaseError(const QString &message, ErrorKind kind, int sqlCode, long gdsCode, const QString &call,
@@ -33,7 +33,6 @@ public:
     // the server's own cancel does.
     static DatabaseError cancelled(const QString &call);
 
-    const QString &message() const { return m_message; }
     ErrorKind kind() const { return m_kind; }
     int sqlCode() const { return m_sqlCode; }
     long gdsCode() const { return m_gdsCode; } // the first error code of the status vector
@@ -41,7 +40,6 @@ public:
     const QList<long> &codes() const { return m_codes; } // every error code of the status vector
 
 private:
-    QString m_message;
     ErrorKind m_kind;
     int m_sqlCode;
     long m_gdsCode;

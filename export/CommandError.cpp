@@ -3,9 +3,8 @@
 namespace exportcli {
 
 CommandError::CommandError(ExitCode code, const QString &message)
-    : std::runtime_error(message.toStdString())
+    : base::Error(message)
     , m_code(code)
-    , m_message(message)
 { }
 
 } // namespace exportcli

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Error.h"
 #include <QString>
 
-#include <stdexcept>
 
 namespace exportcli {
 
@@ -23,17 +23,15 @@ enum ExitCode {
 };
 
 // A failure of the command: the message for standard error and the exit status it ends with.
-class CommandError : public std::runtime_error
+class CommandError : public base::Error
 {
 public:
     CommandError(ExitCode code, const QString &message);
 
     ExitCode code() const { return m_code; }
-    QString message() const { return m_message; }
 
 private:
     ExitCode m_code;
-    QString m_message;
 };
 
 } // namespace exportcli

@@ -4,7 +4,7 @@
 #include "auth/LoginCheck.h"
 #include "auth/cripto.h"
 #include "base/unVLQ2Tools.h"
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "export/ExportArguments.h"
 #include "export/QueryParameters.h"
 #include "grid/Grid.h"
@@ -13,7 +13,7 @@
 #include "gridsource/DatasetSource.h"
 #include "library/QueryFile.h"
 #include "library/SavedQueries.h"
-#include "output/GridExport.h"
+#include "output/core/GridExport.h"
 #include "output/ReportRenderer.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBox.h"
@@ -355,7 +355,7 @@ private:
 
     const ExportArguments &m_arguments;
     QTextStream &m_errors;
-    db::MainDatabase m_database;
+    session::Session m_database;
 };
 
 } // namespace

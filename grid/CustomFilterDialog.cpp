@@ -2,6 +2,7 @@
 
 #include "grid/FilterDropDown.h"
 #include "grid/core/DistinctValues.h"
+#include "ui/MessageBox.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -389,7 +389,7 @@ void CustomFilterDialog::accept()
         bool valid = true;
         conditionOf(row, valid);
         if (!valid) {
-            QMessageBox::warning(this, windowTitle(), u"Valor inválido"_s);
+            ui::MessageBox::error(u"Valor inválido"_s, windowTitle(), this);
             row.value->setFocus();
             row.value->lineEdit()->selectAll();
             return;

@@ -2,6 +2,7 @@
 
 #include "grid/CustomFilterDialog.h"
 #include "grid/core/FilterFile.h"
+#include "ui/MessageBox.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -314,7 +314,7 @@ std::optional<Filter> FilterBuilderDialog::checkedFilter()
     filter.root = groupOf(rootItem(), valid, &invalidEditor);
     if (valid)
         return filter;
-    QMessageBox::warning(this, windowTitle(), u"Valor inválido"_s);
+    ui::MessageBox::error(u"Valor inválido"_s, windowTitle(), this);
     if (invalidEditor)
         invalidEditor->setFocus();
     return std::nullopt;
@@ -342,12 +342,12 @@ bool FilterBuilderDialog::openFile(const QString &path)
     try {
         opened = openFilterFile(path, *m_source);
     } catch (const FilterFileError &error) {
-        QMessageBox::critical(this, windowTitle(), error.message());
+        ui::MessageBox::error(error.message(), windowTitle(), this);
         return false;
     }
     setFilter(opened.filter);
     if (!opened.notes.isEmpty())
-        QMessageBox::information(this, windowTitle(), opened.notes.join(u'\n'));
+        ui::MessageBox::information(opened.notes.join(u'\r'), windowTitle(), this);
     return true;
 }
 
@@ -359,7 +359,7 @@ bool FilterBuilderDialog::saveFile(const QString &path)
     try {
         saveFilterFile(*filter, *m_source, path);
     } catch (const FilterFileError &error) {
-        QMessageBox::critical(this, windowTitle(), error.message());
+        ui::MessageBox::error(error.message(), windowTitle(), this);
         return false;
     }
     return true;

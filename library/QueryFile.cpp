@@ -99,16 +99,10 @@ QString withLineBreaks(QStringView text, LineBreak lineBreak)
 }
 
 QueryFileError::QueryFileError(Kind kind, const QString &fileName, const QString &message)
-    : std::runtime_error(message.toStdString())
+    : base::Error(message, kind == Kind::NewerVersion ? u"Versão do ficheiro incompatível"_s : QString())
     , m_kind(kind)
     , m_fileName(fileName)
-    , m_message(message)
 { }
-
-QString QueryFileError::caption() const
-{
-    return m_kind == Kind::NewerVersion ? u"Versão do ficheiro incompatível"_s : QString();
-}
 
 QueryFileContents readQueryFile(const QString &fileName)
 {

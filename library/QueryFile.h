@@ -1,9 +1,8 @@
 #pragma once
 
+#include "base/Error.h"
 #include <QByteArray>
 #include <QString>
-
-#include <stdexcept>
 
 // Query files (".vlq"): a query's title, SQL text and result-grid layout in a file of its own.
 //
@@ -42,7 +41,7 @@ LineBreak lineBreakOf(QStringView text);
 QString withLineBreaks(QStringView text, LineBreak lineBreak);
 
 // A query file that cannot be read or written. message() is for the user and names the file.
-class QueryFileError : public std::runtime_error
+class QueryFileError : public base::Error
 {
 public:
     enum class Kind {
@@ -56,15 +55,10 @@ public:
 
     Kind kind() const { return m_kind; }
     QString fileName() const { return m_fileName; }
-    QString message() const { return m_message; }
-    // The message box caption for NewerVersion; empty for the others, which the general error
-    // display shows under the program's title.
-    QString caption() const;
 
 private:
     Kind m_kind;
     QString m_fileName;
-    QString m_message;
 };
 
 // Reads the whole query; throws QueryFileError and returns nothing when the file cannot be read,

@@ -8,7 +8,7 @@
 #include "library/QueryHost.h"
 #include "library/SavedQueries.h"
 #include "params/EditActions.h"
-#include "ui/Abort.h"
+#include "base/Error.h"
 #include "ui/ActionList.h"
 #include "ui/Application.h"
 #include "ui/FileDialog.h"
@@ -151,7 +151,7 @@ int TfrmOpenSaveDlg::SaveQuery()
 int TfrmOpenSaveDlg::run(bool openMode)
 {
     if (!CheckSavedQueryTable())
-        ui::Abort();
+        base::abort();
     setWindowTitle(openMode ? u"Abrir"_s : u"Guardar"_s);
     acAbrir->setVisible(openMode);
     acAbrirFicheiro->setVisible(openMode);

@@ -38,7 +38,7 @@ public:
 
     // The dialog in the open mode, on the host's query when it is in the list: 1 when a query
     // was opened, 2 when cancelled. Without the table the user is told, and the call ends
-    // with a ui::SilentAbort.
+    // with a base::SilentAbort.
     int OpenQuery();
     // The same in the save mode: 1 once the query was saved.
     int SaveQuery();

@@ -2,7 +2,7 @@
 
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
-#include "output/GridExport.h"
+#include "output/core/GridExport.h"
 #include "ui/Application.h"
 #include "ui/ProgressDialog.h"
 

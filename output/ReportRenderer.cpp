@@ -59,11 +59,6 @@ struct Strip
 
 } // namespace
 
-ReportError::ReportError(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{ }
-
 struct ReportRenderer::Private
 {
     Private(const grid::GridData &data, const grid::ColumnSet &columns, const ReportSettings &settings);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Error.h"
 #include "grid/core/ColumnSet.h"
 
 #include <QDate>
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -21,14 +21,10 @@ class GridData;
 namespace output {
 
 // A report that cannot be written; message() is for the user.
-class ReportError : public std::runtime_error
+class ReportError : public base::Error
 {
 public:
-    explicit ReportError(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using base::Error::Error;
 };
 
 enum class ScaleMode : quint8 {

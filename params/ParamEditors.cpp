@@ -161,10 +161,6 @@ Picker pickerFor(const QString &name, TypeClass typeClass)
     return reserved && reserved->pickerClass == typeClass ? reserved->picker : Picker::None;
 }
 
-ConversionError::ConversionError(const QString &message)
-    : std::runtime_error(message.toStdString())
-{ }
-
 QWidget *createEditor(TypeClass typeClass, Picker picker, QWidget *parent)
 {
     if (picker != Picker::None)

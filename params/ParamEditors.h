@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Error.h"
 #include <QString>
 #include <QVariant>
 
-#include <stdexcept>
 
 class QWidget;
 
@@ -44,10 +44,10 @@ QString labelFor(const QString &name);
 Picker pickerFor(const QString &name, TypeClass typeClass);
 
 // A typed value that does not convert. The message is the one the user sees.
-class ConversionError : public std::runtime_error
+class ConversionError : public base::Error
 {
 public:
-    explicit ConversionError(const QString &message);
+    using base::Error::Error;
 };
 
 // The editor of a row: a text editor, a numeric editor, a text editor with a picker button, a

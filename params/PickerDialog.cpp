@@ -1,7 +1,7 @@
 #include "params/PickerDialog.h"
 
-#include "db/MainDatabase.h"
-#include "db/QueryRunner.h"
+#include "session/Session.h"
+#include "session/QueryRunner.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "gridsource/DatasetSource.h"
@@ -32,7 +32,7 @@ constexpr int ModalCancel = 2;
 
 } // namespace
 
-PickerDialog::PickerDialog(db::MainDatabase &database, const QString &sql, QList<ListColumn> columns,
+PickerDialog::PickerDialog(session::Session &database, const QString &sql, QList<ListColumn> columns,
                            QWidget *parent)
     : QDialog(parent)
     , m_transaction(&database.dbConnection)
@@ -123,7 +123,7 @@ bool PickerDialog::eventFilter(QObject *watched, QEvent *event)
 bool PickerDialog::openList()
 {
     try {
-        db::openInBackground(QApplication::activeWindow(), m_dataset);
+        session::openInBackground(QApplication::activeWindow(), m_dataset);
     } catch (const db::DatabaseError &error) {
         if (error.kind() != db::ErrorKind::Cancelled)
             throw;

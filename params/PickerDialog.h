@@ -13,8 +13,8 @@ class QAction;
 class QTabWidget;
 class QToolBar;
 
-namespace db {
-class MainDatabase;
+namespace session {
+class Session;
 }
 namespace grid {
 class GridView;
@@ -43,7 +43,7 @@ public:
 
     // The dataset reads `sql`, whose :FIRMA takes the FIRMA of the active company (the current
     // row of the main window's company list).
-    PickerDialog(db::MainDatabase &database, const QString &sql, QList<ListColumn> columns,
+    PickerDialog(session::Session &database, const QString &sql, QList<ListColumn> columns,
                  QWidget *parent = nullptr);
     ~PickerDialog() override;
 

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 TfrmCustomersDlg *frmCustomersDlg = nullptr;
 
-TfrmCustomersDlg::TfrmCustomersDlg(db::MainDatabase &database, QWidget *parent)
+TfrmCustomersDlg::TfrmCustomersDlg(session::Session &database, QWidget *parent)
     : PickerDialog(database,
                    u"select CODE, CLI, FORN, NOME, ACTIVA from ENT_0001 where FIRMA=:FIRMA order by CODE"_s,
                    {{u"CODE"_s, u"Código"_s, 96}, {u"NOME"_s, u"Nome"_s, 384}}, parent)

@@ -8,7 +8,7 @@ class TfrmCustomersDlg : public params::PickerDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmCustomersDlg(db::MainDatabase &database, QWidget *parent = nullptr);
+    explicit TfrmCustomersDlg(session::Session &database, QWidget *parent = nullptr);
 
     // The CODE of the chosen entity, or -1 when the user cancelled. Customers and suppliers
     // together list every entity under "Entidades"; one of them lists only the customers

@@ -1,6 +1,6 @@
 #include "params/unParams.h"
 
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "params/EditActions.h"
 #include "params/ParamEditors.h"
 #include "params/unCustomersDlg.h"
@@ -42,7 +42,7 @@ void addCaptioned(QToolBar *bar, QAction *action)
 
 } // namespace
 
-TfrmParams::TfrmParams(db::MainDatabase &database, QString &paramsText, QWidget *parent)
+TfrmParams::TfrmParams(session::Session &database, QString &paramsText, QWidget *parent)
     : QDialog(parent)
     , m_database(database)
     , m_paramsText(paramsText)

@@ -13,8 +13,8 @@ class QLineEdit;
 class QTabWidget;
 class QToolBar;
 
-namespace db {
-class MainDatabase;
+namespace session {
+class Session;
 }
 namespace ui {
 class ActionList;
@@ -40,7 +40,7 @@ public:
 
     // The query is the database's dbQuery, prepared; the company and location are the current
     // row of its dbFirmas. A confirmation writes the summary of the values to `paramsText`.
-    TfrmParams(db::MainDatabase &database, QString &paramsText, QWidget *parent = nullptr);
+    TfrmParams(session::Session &database, QString &paramsText, QWidget *parent = nullptr);
     ~TfrmParams() override;
 
     // 1 when the query may be opened: it asks for nothing but the built-in parameters, or the
@@ -92,7 +92,7 @@ private:
     void addRow(int position);
     const TSQLParams *remembered(const QString &name, short sqlType) const;
 
-    db::MainDatabase &m_database;
+    session::Session &m_database;
     QString &m_paramsText;
     std::vector<Row> m_rows;
 };

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 TfrmProductsDlg *frmProductsDlg = nullptr;
 
-TfrmProductsDlg::TfrmProductsDlg(db::MainDatabase &database, QWidget *parent)
+TfrmProductsDlg::TfrmProductsDlg(session::Session &database, QWidget *parent)
     : PickerDialog(database,
                    u"select CODE, DESCONTINUADO, COMPRADO, VENDIDO, DESCRICAO from STK_0003 "
                    u"where FIRMA=:FIRMA order by CODE"_s,

@@ -7,7 +7,7 @@ class TfrmProductsDlg : public params::PickerDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmProductsDlg(db::MainDatabase &database, QWidget *parent = nullptr);
+    explicit TfrmProductsDlg(session::Session &database, QWidget *parent = nullptr);
 
     // The CODE of the chosen product, or an empty text when the user cancelled. The list opens
     // on the product whose CODE is `currentCode` exactly (letter case counts), else on the first.

@@ -1,13 +1,20 @@
 #include "ui/Application.h"
 
-#include "ui/Abort.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/MessageBox.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+#include <typeinfo>
 
 using namespace Qt::StringLiterals;
 
 namespace ui {
 
 namespace {
+Q_LOGGING_CATEGORY(lcUi, "vlq2.ui")
+
 QString &applicationTitle()
 {
     static QString title = u"VLQ2 - Explorador de dados"_s;
@@ -23,10 +30,12 @@ bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const SilentAbort &) {
-        return false;
     } catch (const std::exception &error) {
-        showException(error);
+        qCCritical(lcUi, "an exception of type %s reached the event loop from %s (event %d): %s",
+                   typeid(error).name(), receiver ? receiver->metaObject()->className() : "nothing",
+                   event ? int(event->type()) : 0, error.what());
+        // What the user sees does not depend on where the error was caught.
+        guarded([caught = std::current_exception()] { std::rethrow_exception(caught); });
         return false;
     }
 }

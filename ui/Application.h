@@ -6,9 +6,10 @@
 
 namespace ui {
 
-// The application object. An exception that escapes an event handler does not end the program:
-// a SilentAbort is swallowed, any other error is shown in an error box captioned with the
-// application's title, and the event loop goes on.
+// The application object. Slots and handlers run their work through ui::guarded(), so no
+// exception should reach the event loop; one that does anyway (a handler that forgot to) is
+// logged as a fault under "vlq2.ui", handled as guarded() would have handled it, and the loop
+// goes on.
 class Application : public QApplication
 {
     Q_OBJECT

@@ -99,10 +99,10 @@ void TfrmMain::createActions()
         action->setEnabled(editorHasText());
     };
     const auto notAtStart = [this](QAction *action) {
-        action->setEnabled(dbQuery.isActive() && dbQuery.recNo() > 1);
+        action->setEnabled(m_session.dbQuery.isActive() && m_session.dbQuery.recNo() > 1);
     };
     const auto notAtEnd = [this](QAction *action) {
-        action->setEnabled(dbQuery.isActive() && dbQuery.recNo() < dbQuery.recordCount());
+        action->setEnabled(m_session.dbQuery.isActive() && m_session.dbQuery.recNo() < m_session.dbQuery.recordCount());
     };
     const QString exportIcon = u"exportar"_s;
 
@@ -174,10 +174,10 @@ void TfrmMain::createActions()
     connect(acExecutar, &QAction::triggered, this, &TfrmMain::acExecutarExecute);
     connect(acImprimir, &QAction::triggered, this, &TfrmMain::acImprimirExecute);
     connect(acLimpar, &QAction::triggered, this, &TfrmMain::acLimparExecute);
-    connect(acPrimeiro, &QAction::triggered, this, [this] { dbQuery.first(); });
-    connect(acAnterior, &QAction::triggered, this, [this] { dbQuery.prior(); });
-    connect(acSeguinte, &QAction::triggered, this, [this] { dbQuery.next(); });
-    connect(acUltimo, &QAction::triggered, this, [this] { dbQuery.last(); });
+    connect(acPrimeiro, &QAction::triggered, this, [this] { m_session.dbQuery.first(); });
+    connect(acAnterior, &QAction::triggered, this, [this] { m_session.dbQuery.prior(); });
+    connect(acSeguinte, &QAction::triggered, this, [this] { m_session.dbQuery.next(); });
+    connect(acUltimo, &QAction::triggered, this, [this] { m_session.dbQuery.last(); });
     connect(acContarRegistos, &QAction::triggered, this, &TfrmMain::acContarRegistosExecute);
     connect(acGroupByBox, &QAction::triggered, this, [this] { setGroupByBoxVisible(!groupByBoxVisible()); });
     connect(acAcercaDe, &QAction::triggered, this, &TfrmMain::acAcercaDeExecute);

@@ -2,9 +2,9 @@
 
 #include "workspace/unMain.h"
 
-#include "db/QueryRunner.h"
+#include "session/QueryRunner.h"
 #include "params/unParams.h"
-#include "ui/Abort.h"
+#include "base/Error.h"
 #include "ui/MessageBox.h"
 #include "workspace/SqlEditor.h"
 
@@ -43,28 +43,28 @@ void TfrmMain::acExecutarExecute()
     mmError->clear();
     acContarRegistos->setText(ContarRegistos);
     try {
-        dbQuery.close();
-        dbQuery.clearSql();
-        dbQuery.clearFields();
-        dbQuery.setSelectSql(mmSQL->text());
-        db::prepareInBackground(this, dbQuery);
-        if (dbQuery.paramCount() == 0 || executeParams() == ModalOk)
-            db::openInBackground(this, dbQuery);
-        pgsMain->setTabText(pgsMain->indexOf(tabResults), Resultados + incompleteMark(dbQuery));
-        acContarRegistos->setText(ContarRegistos + incompleteMark(dbQuery));
+        m_session.dbQuery.close();
+        m_session.dbQuery.clearSql();
+        m_session.dbQuery.clearFields();
+        m_session.dbQuery.setSelectSql(mmSQL->text());
+        session::prepareInBackground(this, m_session.dbQuery);
+        if (m_session.dbQuery.paramCount() == 0 || executeParams() == ModalOk)
+            session::openInBackground(this, m_session.dbQuery);
+        pgsMain->setTabText(pgsMain->indexOf(tabResults), Resultados + incompleteMark(m_session.dbQuery));
+        acContarRegistos->setText(ContarRegistos + incompleteMark(m_session.dbQuery));
         rebuildResultColumns();
         // An edited text may no longer fit the layout stored with the query.
         if (!mmSQL->isModified())
             applyStoredLayout();
-        setResultLevelCaption(QueryName + u' ' + ParamsText + incompleteMark(dbQuery));
+        setResultLevelCaption(QueryName + u' ' + ParamsText + incompleteMark(m_session.dbQuery));
         PrintReportTitle = QueryName;
-        PrintPageHeaderLeft = dbFirmas.isActive() ? dbFirmas.asText(u"NOME"_s) : QString();
+        PrintPageHeaderLeft = m_session.dbFirmas.isActive() ? m_session.dbFirmas.asText(u"NOME"_s) : QString();
         if (resultGroupingCount() > 0)
             expandAllGroups();
     } catch (const db::DatabaseError &error) {
         mmError->setPlainText(error.kind() == db::ErrorKind::Cancelled ? QueryCancelled : error.message());
         setMessagesVisible(true);
-        ui::Abort();
+        base::abort();
     }
 }
 
@@ -93,7 +93,7 @@ void TfrmMain::acLimparExecute()
 void TfrmMain::acContarRegistosExecute()
 {
     acContarRegistos->setText(QString::number(resultRecordCount()) + u" registo(s)"_s
-                              + incompleteMark(dbQuery));
+                              + incompleteMark(m_session.dbQuery));
 }
 
 void TfrmMain::acResetGridExecute()

@@ -21,9 +21,9 @@ void TfrmMain::rebuildResultColumns()
 {
     clearResultColumns();
     // The grid reads the rows where the dataset holds them; nothing is copied.
-    dbQuery.disableControls();
-    const auto resume = qScopeGuard([this] { dbQuery.enableControls(); });
-    gridResultsDBTableView1->setDataSource(std::make_shared<DatasetSource>(&dbQuery));
+    m_session.dbQuery.disableControls();
+    const auto resume = qScopeGuard([this] { m_session.dbQuery.enableControls(); });
+    gridResultsDBTableView1->setDataSource(std::make_shared<DatasetSource>(&m_session.dbQuery));
     gridResultsDBTableView1->createColumnsFromSource();
     connect(gridResultsDBTableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmMain::followCurrentRow, Qt::UniqueConnection);
@@ -89,11 +89,11 @@ void TfrmMain::setResultLevelCaption(const QString &caption)
 void TfrmMain::followCurrentRecord()
 {
     const grid::GridModel *model = gridResultsDBTableView1->gridModel();
-    if (m_following || !model || !dbQuery.isActive() || dbQuery.recNo() < 1)
+    if (m_following || !model || !m_session.dbQuery.isActive() || m_session.dbQuery.recNo() < 1)
         return;
     m_following = true;
     const auto done = qScopeGuard([this] { m_following = false; });
-    const int row = model->rowOfSource(dbQuery.recNo() - 1);
+    const int row = model->rowOfSource(m_session.dbQuery.recNo() - 1);
     if (row >= 0) {
         const QModelIndex current = gridResultsDBTableView1->currentIndex();
         gridResultsDBTableView1->setCurrentIndex(model->index(row, current.isValid() ? current.column() : 0));
@@ -104,10 +104,10 @@ void TfrmMain::followCurrentRow(const QModelIndex &current)
 {
     const grid::GridModel *model = gridResultsDBTableView1->gridModel();
     // A group's header or footer row is no record: the dataset stays where it was.
-    if (m_following || !model || !current.isValid() || !dbQuery.isActive()
+    if (m_following || !model || !current.isValid() || !m_session.dbQuery.isActive()
         || model->sourceRow(current.row()) < 0)
         return;
     m_following = true;
     const auto done = qScopeGuard([this] { m_following = false; });
-    dbQuery.setRecNo(model->sourceRow(current.row()) + 1);
+    m_session.dbQuery.setRecNo(model->sourceRow(current.row()) + 1);
 }

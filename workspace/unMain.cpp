@@ -65,11 +65,11 @@ TfrmMain::TfrmMain(QWidget *parent)
     lHint->setObjectName(u"lHint"_s);
     statusBar()->addWidget(lHint, 1);
 
-    connect(&dbQuery, &db::Dataset::afterOpen, this, [this] {
+    connect(&m_session.dbQuery, &db::Dataset::afterOpen, this, [this] {
         setResultsTabVisible(true);
         pgsMain->setCurrentWidget(tabResults);
     });
-    connect(&dbQuery, &db::Dataset::afterClose, this, [this] { setResultsTabVisible(false); });
+    connect(&m_session.dbQuery, &db::Dataset::afterClose, this, [this] { setResultsTabVisible(false); });
 
     FormCreate();
 }
@@ -131,7 +131,7 @@ void TfrmMain::createPages()
     gridResultsDBTableView1 = gridResults->tableView();
     gridResultsDBTableView1->setObjectName(u"gridResultsDBTableView1"_s);
     tabResults->setCentralWidget(gridResults);
-    connect(&dbQuery, &db::Dataset::currentChanged, this, &TfrmMain::followCurrentRecord);
+    connect(&m_session.dbQuery, &db::Dataset::currentChanged, this, &TfrmMain::followCurrentRecord);
     pgsMain->addTab(tabResults, u"Resultados"_s);
 }
 
@@ -148,8 +148,8 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::FormShow()
 {
-    if (dbConnection.isOpen() && mmSQL)
-        mmSQL->setTableNames(dbConnection.tableNames());
+    if (m_session.dbConnection.isOpen() && mmSQL)
+        mmSQL->setTableNames(m_session.dbConnection.tableNames());
 }
 
 void TfrmMain::clearLayoutStream()

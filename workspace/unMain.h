@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/MainDatabase.h"
 #include "library/QueryHost.h"
 #include "output/ReportRenderer.h"
+#include "session/Session.h"
 #include "workspace/SqlEditor.h"
 #include "workspace/Toolbars.h"
 
@@ -23,8 +23,6 @@ class ActionList;
 class KeyStatePanel;
 } // namespace ui
 
-// The main window: the SQL editor, the results and the state of the current query. It owns the
-// program's one database connection and the objects kept beside it.
 class QModelIndex;
 
 namespace grid {
@@ -32,13 +30,17 @@ class Grid;
 class GridView;
 } // namespace grid
 
-// The current query (QueryId, QueryName, LayoutStream, ParamsText) is the library::QueryHost part.
-class TfrmMain : public QMainWindow, public db::MainDatabase, public library::QueryHost
+// The main window: the SQL editor, the results and the state of the current query. The current
+// query (QueryId, QueryName, LayoutStream, ParamsText) is the library::QueryHost part.
+class TfrmMain : public QMainWindow, public library::QueryHost
 {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
+
+    // The program's one database connection and the objects kept beside it.
+    session::Session &session() { return m_session; }
 
     // What the print of the last execution puts above the grid: its title and the left part
     // of the page header.
@@ -102,7 +104,7 @@ public:
     void destroyEditor();
 
     // Runs the editor's SQL. A server error lands in the messages panel and ends the operation
-    // with a ui::SilentAbort; other errors pass to the caller.
+    // with a base::SilentAbort; other errors pass to the caller.
     void acExecutarExecute();
     // A new, empty query.
     void acLimparExecute();
@@ -160,6 +162,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Built before the window's widgets, which hold on to its datasets.
+    session::Session m_session;
+
     void createPages();
     void createActions();
     void createToolBars();

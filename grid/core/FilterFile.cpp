@@ -262,11 +262,6 @@ FilterGroup groupFromJson(const QJsonValue &json, const DataSource &source, QStr
 
 } // namespace
 
-FilterFileError::FilterFileError(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{ }
-
 namespace {
 
 QByteArray filterBytes(const Filter &filter, const DataSource &source)

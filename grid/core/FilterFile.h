@@ -1,24 +1,20 @@
 #pragma once
 
+#include "base/Error.h"
 #include "grid/core/Filter.h"
 
 #include <QStringList>
 
-#include <stdexcept>
 
 class QIODevice;
 
 namespace grid {
 
 // A filter file that cannot be read or written; message() is for the user and names the file.
-class FilterFileError : public std::runtime_error
+class FilterFileError : public base::Error
 {
 public:
-    explicit FilterFileError(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using base::Error::Error;
 };
 
 // Filter files (".flt") keep a filter tree by column name, so that a filter saved over one

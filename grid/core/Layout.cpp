@@ -13,11 +13,6 @@
 
 namespace grid {
 
-LayoutError::LayoutError(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{ }
-
 namespace {
 
 constexpr char Magic[] = "VLQ2GRID";

@@ -1,26 +1,22 @@
 #pragma once
 
+#include "base/Error.h"
 #include "grid/core/ColumnSet.h"
 #include "grid/core/Filter.h"
 #include "grid/core/Summary.h"
 
 #include <QString>
 
-#include <stdexcept>
 
 class QIODevice;
 
 namespace grid {
 
 // A stored layout that cannot be read or written; message() is for the user.
-class LayoutError : public std::runtime_error
+class LayoutError : public base::Error
 {
 public:
-    explicit LayoutError(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using base::Error::Error;
 };
 
 // Everything a view's arrangement is: what the user sees of a result besides its rows.

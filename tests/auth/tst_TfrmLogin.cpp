@@ -3,7 +3,7 @@
 #include "auth/cripto.h"
 #include "base/Version.h"
 #include "base/unVLQ2Tools.h"
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "support/DemoDatabase.h"
 #include "ui/KeyState.h"
 #include "ui/MessageBox.h"
@@ -50,7 +50,7 @@ class tst_TfrmLogin : public QObject
     Q_OBJECT
 
     QTemporaryDir m_folder;
-    db::MainDatabase m_main;
+    session::Session m_main;
     int m_firmasRows = 0;
 
     void writeSettings(int lastFirma, int lastLocal, int showLastUser, const QString &lastUser)

@@ -4,7 +4,7 @@
 
 #include "db/DbFixture.h"
 #include "support/FirebirdServer.h"
-#include "ui/Abort.h"
+#include "base/Error.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -483,7 +483,7 @@ void tst_Connection::handlesLostConnection()
     bool raised = false;
     try {
         connection.queryValue(QStringLiteral("select count(*) from T"));
-    } catch (const ui::SilentAbort &) {
+    } catch (const base::SilentAbort &) {
         abortedSilently = true;
     } catch (const DatabaseError &error) {
         raised = true;

@@ -1,4 +1,4 @@
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "support/DemoDatabase.h"
 
 #include <ibase.h>
@@ -224,7 +224,7 @@ private:
 // The company list of the login, exactly as the explorer runs it.
 QString firmasSql()
 {
-    const db::MainDatabase main;
+    const session::Session main;
     return main.dbFirmas.selectSql();
 }
 

@@ -114,12 +114,12 @@ class tst_ExportCommand : public QObject
         TfrmMain::setWindowStateFile(path(u"state.ini"_s));
         TfrmMain main;
         frmMain = &main;
-        main.dbConnection.setDatabaseName(m_database);
-        main.dbConnection.setUserName(u"SYSDBA"_s);
-        main.dbConnection.open();
-        main.dbFirmas.open();
-        main.dbFirmas.setRecNo(2);
-        TfrmParams parameters(main, main.ParamsText);
+        main.session().dbConnection.setDatabaseName(m_database);
+        main.session().dbConnection.setUserName(u"SYSDBA"_s);
+        main.session().dbConnection.open();
+        main.session().dbFirmas.open();
+        main.session().dbFirmas.setRecNo(2);
+        TfrmParams parameters(main.session(), main.ParamsText);
         frmParams = &parameters;
         const auto forget = qScopeGuard([] {
             frmParams = nullptr;
@@ -168,8 +168,8 @@ class tst_ExportCommand : public QObject
                                 {GroupedTitle, QString(GroupedSql).replace(u"\r\n"_s, u"\n"_s),
                                  library::LineBreak::CrLf, layoutBytes});
         {
-            db::Transaction transaction(&main.dbConnection);
-            m_savedId = library::SavedQueries(main.dbConnection, transaction)
+            db::Transaction transaction(&main.session().dbConnection);
+            m_savedId = library::SavedQueries(main.session().dbConnection, transaction)
                             .insert(GroupedTitle, GroupedSql, layoutBytes);
             transaction.commit();
         }
@@ -179,11 +179,11 @@ class tst_ExportCommand : public QObject
         execute(false);
         QCOMPARE(view->groupingColumnCount(), 1);
         m_levelCaption = main.resultLevelCaption();
-        m_filteredRows = main.dbConnection
+        m_filteredRows = main.session().dbConnection
                              .queryValue(u"select count(*) from DOC_CABECALHO where FIRMA = 1 and LOCAL = 2 "
                                          u"and DATA between '2008-01-01' and '2030-12-31' and TOTAL > 20"_s)
                              .toInt();
-        m_companyName = main.dbFirmas.asText(u"NOME"_s);
+        m_companyName = main.session().dbFirmas.asText(u"NOME"_s);
         // The explorer's own export actions write the expected files.
         main.show();
         for (const auto &[action, extension] :

@@ -1,12 +1,11 @@
 #include "grid/CustomFilterDialog.h"
 
 #include "grid/FilterFixture.h"
+#include "ui/MessageBox.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QRadioButton>
-#include <QTimer>
 #include <QtTest>
 
 using namespace grid;
@@ -229,15 +228,11 @@ void tst_CustomFilterDialog::refusesInvalidValues()
     dialog.setColumn(source, 1, u"Valor"_s, {});
     fillRow(dialog, 1, u"é igual a"_s, u"doze"_s);
     dialog.show();
-    QString message;
-    QTimer::singleShot(0, this, [&message] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            message = box->text();
-            box->close();
-        }
-    });
+    const ui::MessageScript messages;
     dialog.accept();
-    QCOMPARE(message, u"Valor inválido"_s);
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown().first().kind, ui::MessageKind::Error);
+    QCOMPARE(messages.shown().first().text, u"Valor inválido"_s);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.findChild<QComboBox *>(u"value1"_s)->currentText(), u"doze"_s);
 }

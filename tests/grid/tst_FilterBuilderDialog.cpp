@@ -3,16 +3,15 @@
 #include "grid/FilterFixture.h"
 #include "grid/core/FilterFile.h"
 #include "support/Files.h"
+#include "ui/MessageBox.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -55,25 +54,20 @@ void fillCondition(const FilterBuilderDialog &dialog, QTreeWidgetItem *item, int
     row->findChild<QLineEdit *>(u"value2"_s)->setText(value2);
 }
 
-// Closes the message boxes shown while it lives, keeping their texts.
+// The texts of the message boxes shown while it lives, none of them shown.
 class Messages
 {
 public:
-    Messages()
+    QStringList texts() const
     {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts.append(box->text());
-                box->close();
-            }
-        });
-        m_timer.start();
+        QStringList shown;
+        for (const ui::ShownMessage &message : m_script.shown())
+            shown.append(message.text);
+        return shown;
     }
-    QStringList texts;
 
 private:
-    QTimer m_timer;
+    ui::MessageScript m_script;
 };
 
 } // namespace
@@ -186,7 +180,7 @@ void tst_FilterBuilderDialog::buildsTheLaterOperators()
     fillCondition(dialog, root->child(1), 0, u"pertence à série"_s, u"Lisboa;"_s);
     Messages messages;
     dialog.accept();
-    QCOMPARE(messages.texts, QStringList {u"Valor inválido"_s});
+    QCOMPARE(messages.texts(), QStringList {u"Valor inválido"_s});
     QVERIFY(dialog.isVisible());
 }
 
@@ -248,7 +242,7 @@ void tst_FilterBuilderDialog::refusesInvalidValues()
     {
         Messages messages;
         dialog.accept();
-        QCOMPARE(messages.texts, QStringList {u"Valor inválido"_s});
+        QCOMPARE(messages.texts(), QStringList {u"Valor inválido"_s});
     }
     QVERIFY(dialog.isVisible());
     QCOMPARE(applied, 0);
@@ -256,7 +250,7 @@ void tst_FilterBuilderDialog::refusesInvalidValues()
     {
         Messages messages;
         QVERIFY(!dialog.apply());
-        QCOMPARE(messages.texts, QStringList {u"Valor inválido"_s});
+        QCOMPARE(messages.texts(), QStringList {u"Valor inválido"_s});
     }
     QCOMPARE(applied, 0);
 }
@@ -300,7 +294,7 @@ void tst_FilterBuilderDialog::filesByColumnName()
     Messages messages;
     QVERIFY(second.openFile(path));
     QCOMPARE(
-        messages.texts,
+        messages.texts(),
         QStringList {u"A condição sobre a coluna DATA foi ignorada: o resultado não tem essa coluna."_s});
     QCOMPARE(second.filter().describe(*other), u"NOME contém 'l%'"_s);
     QCOMPARE(rowsPassing(*other, second.filter()), QList<int> {0});
@@ -322,11 +316,11 @@ void tst_FilterBuilderDialog::malformedFileChangesNothing()
     Messages messages;
     QVERIFY(!dialog.openFile(path));
     QVERIFY(!dialog.openFile(dir.filePath(u"nenhum.flt"_s)));
-    QCOMPARE(messages.texts.size(), 2);
+    QCOMPARE(messages.texts().size(), 2);
     QCOMPARE(
-        messages.texts[0],
+        messages.texts()[0],
         u"O ficheiro \"%1\" não é um filtro válido: o conteúdo não tem a forma de um filtro."_s.arg(path));
-    QVERIFY(messages.texts[1].startsWith(
+    QVERIFY(messages.texts()[1].startsWith(
         u"Não foi possível abrir o ficheiro \"%1\""_s.arg(dir.filePath(u"nenhum.flt"_s))));
     QCOMPARE(dialog.filter().describe(*source), before.describe(*source));
 }

@@ -8,7 +8,7 @@
 #include "support/DemoDatabase.h"
 #include "support/Files.h"
 #include "support/Modal.h"
-#include "ui/Abort.h"
+#include "base/Error.h"
 #include "ui/Application.h"
 #include "ui/FileDialog.h"
 #include "ui/InputPrompt.h"
@@ -163,10 +163,10 @@ private Q_SLOTS:
         m_otherTransaction->commit();
 
         m_main = std::make_unique<TfrmMain>();
-        m_main->dbConnection.setDatabaseName(m_database);
-        m_main->dbConnection.setUserName(u"SYSDBA"_s);
-        m_main->dbConnection.open();
-        m_dialog = std::make_unique<TfrmOpenSaveDlg>(m_main->dbConnection, *m_main);
+        m_main->session().dbConnection.setDatabaseName(m_database);
+        m_main->session().dbConnection.setUserName(u"SYSDBA"_s);
+        m_main->session().dbConnection.open();
+        m_dialog = std::make_unique<TfrmOpenSaveDlg>(m_main->session().dbConnection, *m_main);
     }
 
     void cleanup()
@@ -189,14 +189,14 @@ private Q_SLOTS:
         QFETCH(Mode, mode);
         const QString foreign = testsupport::createForeignDatabase(m_folder.path());
         QVERIFY(!foreign.isEmpty());
-        m_main->dbConnection.close();
-        m_main->dbConnection.setDatabaseName(foreign);
-        m_main->dbConnection.open();
+        m_main->session().dbConnection.close();
+        m_main->session().dbConnection.setDatabaseName(foreign);
+        m_main->session().dbConnection.open();
         typeQuery(u"select 1 from RDB$DATABASE"_s);
 
         ui::MessageScript script;
         bool shown = false;
-        QVERIFY_THROWS_EXCEPTION(ui::SilentAbort, show(mode, [&shown] { shown = true; }));
+        QVERIFY_THROWS_EXCEPTION(base::SilentAbort, show(mode, [&shown] { shown = true; }));
         QVERIFY(!shown);
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown()[0].kind, ui::MessageKind::Information);
@@ -537,7 +537,7 @@ private Q_SLOTS:
     {
         typeQuery(u"select 5 from RDB$DATABASE"_s);
         QStringList handled;
-        m_main->dbConnection.onError = [&handled](const db::DatabaseError &error, bool &) {
+        m_main->session().dbConnection.onError = [&handled](const db::DatabaseError &error, bool &) {
             handled.append(error.message());
         };
         ui::MessageScript messages({true});

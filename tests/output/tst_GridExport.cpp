@@ -1,4 +1,4 @@
-#include "output/GridExport.h"
+#include "output/core/GridExport.h"
 
 #include "ExportFixture.h"
 #include "Readers.h"

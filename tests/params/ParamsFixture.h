@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "support/DemoDatabase.h"
 
 #include <QTest>
@@ -25,7 +25,7 @@ inline QString createDatabase(const QString &folder)
 
 // Connects the main window's database objects and makes the company and location the active
 // ones, as the login does.
-inline bool logIn(db::MainDatabase &database, const QString &path, int firma, int local)
+inline bool logIn(session::Session &database, const QString &path, int firma, int local)
 {
     if (!database.dbConnection.isOpen()) {
         database.dbConnection.setDatabaseName(path);

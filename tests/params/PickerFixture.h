@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "params/ParamsFixture.h"
@@ -30,7 +30,7 @@ template<typename Dialog> class PickerFixture
 protected:
     QTemporaryDir m_folder;
     QString m_database;
-    std::unique_ptr<db::MainDatabase> m_main;
+    std::unique_ptr<session::Session> m_main;
     std::unique_ptr<Dialog> m_dialog;
 
     // False after a failure, when there is no database to test on.
@@ -42,7 +42,7 @@ protected:
 
     bool openDialog()
     {
-        m_main = std::make_unique<db::MainDatabase>();
+        m_main = std::make_unique<session::Session>();
         if (!logIn(*m_main, m_database, 1, 1))
             return false;
         m_dialog = std::make_unique<Dialog>(*m_main);

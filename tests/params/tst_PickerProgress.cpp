@@ -1,7 +1,7 @@
 #include "params/unCustomersDlg.h"
 #include "params/unProductsDlg.h"
 
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "params/ParamsFixture.h"
@@ -41,7 +41,7 @@ class tst_PickerProgress : public QObject
 
     QTemporaryDir m_folder;
     QString m_database;
-    std::unique_ptr<db::MainDatabase> m_main;
+    std::unique_ptr<session::Session> m_main;
     std::unique_ptr<TfrmProductsDlg> m_products;
     std::unique_ptr<TfrmCustomersDlg> m_customers;
 
@@ -103,7 +103,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_main = std::make_unique<db::MainDatabase>();
+        m_main = std::make_unique<session::Session>();
         QVERIFY(paramstest::logIn(*m_main, m_database, paramstest::EmptyCompany, 1));
         m_products = std::make_unique<TfrmProductsDlg>(*m_main);
         m_customers = std::make_unique<TfrmCustomersDlg>(*m_main);

@@ -1,6 +1,6 @@
 #include "params/unCustomersDlg.h"
 
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "params/PickerFixture.h"

@@ -97,12 +97,12 @@ void tst_TfrmFields::initTestCase()
 void tst_TfrmFields::init()
 {
     m_main = std::make_unique<TfrmMain>();
-    m_main->dbConnection.setDatabaseName(m_path);
-    m_main->dbConnection.setUserName(u"SYSDBA"_s);
-    m_main->dbConnection.open();
+    m_main->session().dbConnection.setDatabaseName(m_path);
+    m_main->session().dbConnection.setUserName(u"SYSDBA"_s);
+    m_main->session().dbConnection.open();
     m_main->setGeometry(50, 40, 900, 700);
     m_main->show();
-    m_fields = std::make_unique<TfrmFields>(m_main->dbConnection, *m_main, *m_main->pgsMain,
+    m_fields = std::make_unique<TfrmFields>(m_main->session().dbConnection, *m_main, *m_main->pgsMain,
                                             [this] { return m_main->mmSQL; });
     frmFields = m_fields.get();
 }
@@ -331,9 +331,9 @@ void tst_TfrmFields::databaseWithoutTables()
     const QString path = testsupport::createForeignDatabase(m_dir.filePath(u"empty"_s));
     QVERIFY(!path.isEmpty());
     QVERIFY(testsupport::runIsql(path, u"DROP TABLE CLIENTES;"_s));
-    m_main->dbConnection.close();
-    m_main->dbConnection.setDatabaseName(path);
-    m_main->dbConnection.open();
+    m_main->session().dbConnection.close();
+    m_main->session().dbConnection.setDatabaseName(path);
+    m_main->session().dbConnection.open();
 
     ui::MessageScript script;
     m_fields->show();

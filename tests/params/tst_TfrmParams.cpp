@@ -2,7 +2,7 @@
 #include "params/unParams.h"
 #include "params/unProductsDlg.h"
 
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "params/ParamsFixture.h"
 #include "support/Idle.h"
 #include "support/Modal.h"
@@ -62,7 +62,7 @@ class tst_TfrmParams : public QObject
 
     QTemporaryDir m_folder;
     QString m_database;
-    std::unique_ptr<db::MainDatabase> m_main;
+    std::unique_ptr<session::Session> m_main;
     QString m_paramsText;
     std::unique_ptr<TfrmParams> m_dialog;
     std::unique_ptr<TfrmCustomersDlg> m_customers;
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_main = std::make_unique<db::MainDatabase>();
+        m_main = std::make_unique<session::Session>();
         QVERIFY(paramstest::logIn(*m_main, m_database, 1, 2));
         m_paramsText = u"(antes)"_s;
         m_dialog = std::make_unique<TfrmParams>(*m_main, m_paramsText);

@@ -1,7 +1,7 @@
 #include "params/unProductsDlg.h"
 
 #include "db/Connection.h"
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "params/PickerFixture.h"

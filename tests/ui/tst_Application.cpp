@@ -1,4 +1,4 @@
-#include "ui/Abort.h"
+#include "base/Error.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -23,7 +23,7 @@ protected:
         if (event->type() != QEvent::User)
             return QObject::event(event);
         if (kind == Silent)
-            ui::Abort();
+            base::abort();
         throw std::runtime_error("Não foi possível ler a tabela SQL01");
     }
 };

@@ -10,10 +10,10 @@ namespace workspacetest {
 // SYSDBA and the list of companies read, on its first.
 inline void logIn(TfrmMain &main, const QString &database)
 {
-    main.dbConnection.setDatabaseName(database);
-    main.dbConnection.setUserName(QStringLiteral("SYSDBA"));
-    main.dbConnection.open();
-    main.dbFirmas.open();
+    main.session().dbConnection.setDatabaseName(database);
+    main.session().dbConnection.setUserName(QStringLiteral("SYSDBA"));
+    main.session().dbConnection.open();
+    main.session().dbFirmas.open();
 }
 
 } // namespace workspacetest

@@ -231,10 +231,10 @@ private Q_SLOTS:
         m_database = testsupport::createDemoDatabase(m_folder.path(), {.lines = 40});
         QVERIFY(!m_database.isEmpty());
         m_main = std::make_unique<TfrmMain>();
-        m_main->dbConnection.setDatabaseName(m_database);
-        m_main->dbConnection.setUserName(u"SYSDBA"_s);
-        m_main->dbConnection.open();
-        m_main->dbFirmas.open();
+        m_main->session().dbConnection.setDatabaseName(m_database);
+        m_main->session().dbConnection.setUserName(u"SYSDBA"_s);
+        m_main->session().dbConnection.open();
+        m_main->session().dbFirmas.open();
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     }
@@ -307,15 +307,15 @@ private Q_SLOTS:
         QString paramsText;
         std::unique_ptr<QWidget> shown;
         if (window == u"login"_s)
-            shown = std::make_unique<TfrmLogin>(*m_main);
+            shown = std::make_unique<TfrmLogin>(m_main->session());
         else if (window == u"params"_s)
-            shown = std::make_unique<TfrmParams>(*m_main, paramsText);
+            shown = std::make_unique<TfrmParams>(m_main->session(), paramsText);
         else if (window == u"products"_s)
-            shown = std::make_unique<TfrmProductsDlg>(*m_main);
+            shown = std::make_unique<TfrmProductsDlg>(m_main->session());
         else if (window == u"customers"_s)
-            shown = std::make_unique<TfrmCustomersDlg>(*m_main);
+            shown = std::make_unique<TfrmCustomersDlg>(m_main->session());
         else if (window == u"library"_s)
-            shown = std::make_unique<TfrmOpenSaveDlg>(m_main->dbConnection, *m_main);
+            shown = std::make_unique<TfrmOpenSaveDlg>(m_main->session().dbConnection, *m_main);
         else if (window == u"custom filter"_s)
             shown = std::make_unique<grid::CustomFilterDialog>();
         else

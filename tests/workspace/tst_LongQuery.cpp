@@ -5,7 +5,7 @@
 #include "support/CancelPresser.h"
 #include "support/DemoDatabase.h"
 #include "support/FirebirdServer.h"
-#include "ui/Abort.h"
+#include "base/Error.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressDialog.h"
 
@@ -55,7 +55,7 @@ class tst_LongQuery : public QObject
         main.mmSQL->setText(sql);
         try {
             main.acExecutarExecute();
-        } catch (const ui::SilentAbort &) {
+        } catch (const base::SilentAbort &) {
             return true;
         }
         return false;
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(main.messagesVisible());
         QCOMPARE(main.mmError->toPlainText(), Cancelled);
         QVERIFY(!resultsShown(main));
-        QVERIFY(!main.dbQuery.isActive());
+        QVERIFY(!main.session().dbQuery.isActive());
 
         QVERIFY(!execute(main, u"select ID from DOC_LINHAS"_s));
         verifyWhole(main, DemoLines);
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(script.shown().isEmpty());
         QVERIFY(!main.messagesVisible());
         QVERIFY(resultsShown(main));
-        QVERIFY(main.dbQuery.isIncomplete());
+        QVERIFY(main.session().dbQuery.isIncomplete());
         const int rows = main.resultRecordCount();
         QVERIFY(rows > 0);
         QVERIFY(rows < DemoLines * DemoLines);
@@ -176,7 +176,7 @@ private Q_SLOTS:
                 QVERIFY(!resultsShown(main));
             } else {
                 QVERIFY(!main.messagesVisible());
-                QCOMPARE(main.dbQuery.value(0).toLongLong(), qint64(pairs));
+                QCOMPARE(main.session().dbQuery.value(0).toLongLong(), qint64(pairs));
                 QCOMPARE(resultsTabText(main), u"Resultados"_s);
             }
         }
@@ -201,12 +201,12 @@ private Q_SLOTS:
 
         ui::MessageScript script({true});
         TfrmMain main;
-        main.dbConnection.setDatabaseName(testsupport::FirebirdServer::remotePath(database));
-        main.dbConnection.setUserName(server.user());
-        main.dbConnection.setPassword(server.password());
-        main.dbConnection.restoreAttempts = 1;
-        main.dbConnection.restoreIntervalMs = 10;
-        main.dbConnection.open();
+        main.session().dbConnection.setDatabaseName(testsupport::FirebirdServer::remotePath(database));
+        main.session().dbConnection.setUserName(server.user());
+        main.session().dbConnection.setPassword(server.password());
+        main.session().dbConnection.restoreAttempts = 1;
+        main.session().dbConnection.restoreIntervalMs = 10;
+        main.session().dbConnection.open();
 
         QTimer poll;
         bool stopped = false;

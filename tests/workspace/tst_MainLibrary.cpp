@@ -57,11 +57,11 @@ class tst_MainLibrary : public QObject
         m_start.reset();
         m_start = std::make_unique<Start>();
         TfrmMain &main = *m_start->main;
-        main.dbConnection.setDatabaseName(m_database);
-        main.dbConnection.setUserName(u"SYSDBA"_s);
-        main.dbConnection.open();
-        main.dbFirmas.open();
-        m_start->dialog = std::make_unique<TfrmOpenSaveDlg>(main.dbConnection, main);
+        main.session().dbConnection.setDatabaseName(m_database);
+        main.session().dbConnection.setUserName(u"SYSDBA"_s);
+        main.session().dbConnection.open();
+        main.session().dbFirmas.open();
+        m_start->dialog = std::make_unique<TfrmOpenSaveDlg>(main.session().dbConnection, main);
         frmMain = &main;
         frmOpenSaveDlg = m_start->dialog.get();
     }
@@ -260,9 +260,9 @@ private Q_SLOTS:
             layout = "not a layout at all";
         testsupport::keepForFuzzing(u"layouts"_s, layout);
         const QString description = older ? u"Formato antigo"_s : u"Disposição estragada"_s;
-        library::SavedQueries queries(main().dbConnection, *main().dbConnection.defaultTransaction());
+        library::SavedQueries queries(main().session().dbConnection, *main().session().dbConnection.defaultTransaction());
         queries.insert(description, Sales, layout);
-        main().dbConnection.defaultTransaction()->commit();
+        main().session().dbConnection.defaultTransaction()->commit();
 
         startProgram();
         ui::MessageScript messages;

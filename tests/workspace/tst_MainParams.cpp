@@ -6,7 +6,7 @@
 #include "grid/GridView.h"
 #include "support/DemoDatabase.h"
 #include "support/Modal.h"
-#include "ui/Abort.h"
+#include "base/Error.h"
 #include "ui/Application.h"
 #include "ui/ButtonEdit.h"
 #include "ui/MessageBox.h"
@@ -46,7 +46,7 @@ class tst_MainParams : public QObject
         bool failed = false;
         try {
             m_main->acExecutarExecute();
-        } catch (const ui::SilentAbort &) {
+        } catch (const base::SilentAbort &) {
             failed = true;
         }
         if (asked)
@@ -78,16 +78,16 @@ private Q_SLOTS:
     {
         m_main = std::make_unique<TfrmMain>();
         frmMain = m_main.get();
-        m_main->dbConnection.setDatabaseName(m_database);
-        m_main->dbConnection.setUserName(u"SYSDBA"_s);
-        m_main->dbConnection.open();
-        m_main->dbFirmas.open();
-        m_main->dbFirmas.setRecNo(2);
-        m_params = std::make_unique<TfrmParams>(*m_main, m_main->ParamsText);
+        m_main->session().dbConnection.setDatabaseName(m_database);
+        m_main->session().dbConnection.setUserName(u"SYSDBA"_s);
+        m_main->session().dbConnection.open();
+        m_main->session().dbFirmas.open();
+        m_main->session().dbFirmas.setRecNo(2);
+        m_params = std::make_unique<TfrmParams>(m_main->session(), m_main->ParamsText);
         frmParams = m_params.get();
-        m_customers = std::make_unique<TfrmCustomersDlg>(*m_main);
+        m_customers = std::make_unique<TfrmCustomersDlg>(m_main->session());
         frmCustomersDlg = m_customers.get();
-        m_products = std::make_unique<TfrmProductsDlg>(*m_main);
+        m_products = std::make_unique<TfrmProductsDlg>(m_main->session());
         frmProductsDlg = m_products.get();
     }
 
@@ -128,9 +128,9 @@ private Q_SLOTS:
         QVERIFY(!asked);
         QVERIFY(script.shown().isEmpty());
         QVERIFY(resultsShown());
-        QCOMPARE(m_main->dbQuery.recordCount(), 1);
-        QCOMPARE(m_main->dbQuery.asInteger(u"FIRMA"_s), 1);
-        QCOMPARE(m_main->dbQuery.asInteger(u"CODE"_s), 2);
+        QCOMPARE(m_main->session().dbQuery.recordCount(), 1);
+        QCOMPARE(m_main->session().dbQuery.asInteger(u"FIRMA"_s), 1);
+        QCOMPARE(m_main->session().dbQuery.asInteger(u"CODE"_s), 2);
         // Only asked parameters change the summary.
         QCOMPARE(m_main->ParamsText, u"(Cliente: 12)"_s);
         QCOMPARE(m_main->resultLevelCaption(), u" (Cliente: 12)"_s);
@@ -180,10 +180,10 @@ private Q_SLOTS:
         QCOMPARE(m_main->ParamsText, summary);
         QCOMPARE(m_main->resultLevelCaption(), u"Artigos vendidos a um cliente "_s + summary);
         QVERIFY(resultsShown());
-        const QVariant lines = m_main->dbConnection.queryValue(
+        const QVariant lines = m_main->session().dbConnection.queryValue(
             u"select count(*) from DOC_CABECALHO c join DOC_LINHAS l on l.DOC_ID = c.ID where c.FIRMA = 1 "
             u"and c.CLIENTE = 2 and l.ARTIGO = 'VIN001' and c.DATA between '2008-01-01' and '2030-12-31'"_s);
-        QCOMPARE(m_main->dbQuery.isEmpty() ? 0 : m_main->dbQuery.asInteger(u"LINHAS"_s), lines.toInt());
+        QCOMPARE(m_main->session().dbQuery.isEmpty() ? 0 : m_main->session().dbQuery.asInteger(u"LINHAS"_s), lines.toInt());
 
         QStringList offered;
         QVERIFY(!execute(sql, [&] {
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(!execute(u"select * from DOC_CABECALHO where CLIENTE = :LISTA_CLIENTES"_s,
                          [&] { QTest::keyClick(m_params.get(), Qt::Key_Escape); }));
         QVERIFY(script.shown().isEmpty());
-        QVERIFY(!m_main->dbQuery.isActive());
+        QVERIFY(!m_main->session().dbQuery.isActive());
         QVERIFY(!resultsShown());
         QVERIFY(!m_main->messagesVisible());
     }

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(!path.isEmpty());
         QCOMPARE(testsupport::pdfInfo(path).title, u"Linhas de venda"_s);
         const QStringList lines = testsupport::pdfLines(path, 1);
-        QCOMPARE(lines.first(), main.dbFirmas.asText(u"NOME"_s));
+        QCOMPARE(lines.first(), main.session().dbFirmas.asText(u"NOME"_s));
         QCOMPARE(lines.at(1), u"Linhas de venda"_s);
         QCOMPARE(testsupport::words(lines.at(2)), (QStringList {u"ID"_s, u"ARTIGO"_s, u"TOTAL"_s}));
         QCOMPARE(testsupport::words(lines.last()),

@@ -7,7 +7,7 @@
 #include "MainFixture.h"
 #include "support/DemoDatabase.h"
 #include "support/Idle.h"
-#include "ui/Abort.h"
+#include "base/Error.h"
 #include "ui/MessageBox.h"
 
 #include <QAction>
@@ -158,10 +158,10 @@ private Q_SLOTS:
 
         // The dataset follows data rows only; a group's header is no record.
         view->setCurrentIndex(view->model()->index(2, 2));
-        const int record = main.dbQuery.recNo();
+        const int record = main.session().dbQuery.recNo();
         QCOMPARE(record, view->sourceRowAt(2) + 1);
         view->setCurrentIndex(view->model()->index(0, 2));
-        QCOMPARE(main.dbQuery.recNo(), record);
+        QCOMPARE(main.session().dbQuery.recNo(), record);
     }
 
     void corruptStoredLayoutIsAnError()

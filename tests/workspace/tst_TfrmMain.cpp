@@ -7,7 +7,7 @@
 #include "base/IniFile.h"
 #include "support/DemoDatabase.h"
 #include "support/Idle.h"
-#include "ui/Abort.h"
+#include "base/Error.h"
 #include "ui/ActionList.h"
 #include "ui/KeyStatePanel.h"
 #include "ui/MessageBox.h"
@@ -66,7 +66,7 @@ class tst_TfrmMain : public QObject
     void logIn(TfrmMain &main)
     {
         workspacetest::logIn(main, m_database);
-        main.dbFirmas.setRecNo(2);
+        main.session().dbFirmas.setRecNo(2);
     }
 
     // Runs the editor's text as F9 does; true when a server error ended it.
@@ -75,7 +75,7 @@ class tst_TfrmMain : public QObject
         main.mmSQL->setText(sql);
         try {
             main.acExecutarExecute();
-        } catch (const ui::SilentAbort &) {
+        } catch (const base::SilentAbort &) {
             return true;
         }
         return false;
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(main.QueryId, 0);
         QCOMPARE(main.QueryName, QString());
         QCOMPARE(main.ParamsText, QString());
-        QVERIFY(!main.IgnoreDbVersion);
+        QVERIFY(!main.session().IgnoreDbVersion);
         QVERIFY(main.LayoutStream.isOpen());
         QCOMPARE(main.LayoutStream.openMode() & QIODevice::ReadWrite, QIODevice::ReadWrite);
         QCOMPARE(main.LayoutStream.size(), 0);
@@ -195,8 +195,8 @@ private Q_SLOTS:
         main.acResetGrid->trigger();
         QCOMPARE(main.LayoutStream.size(), 0);
         QVERIFY(main.LayoutStream.isOpen());
-        QVERIFY(main.dbQuery.isActive());
-        QCOMPARE(main.dbQuery.recordCount(), 3);
+        QVERIFY(main.session().dbQuery.isActive());
+        QCOMPARE(main.session().dbQuery.recordCount(), 3);
     }
 
     void toolbars_data()
@@ -465,7 +465,7 @@ private Q_SLOTS:
         QVERIFY(!main.messagesVisible());
         QCOMPARE(main.mmError->toPlainText(), QString());
         // It leaves the result open and asks nothing.
-        QVERIFY(main.dbQuery.isActive());
+        QVERIFY(main.session().dbQuery.isActive());
         QVERIFY(script.shown().isEmpty());
 
         QVERIFY(!execute(main, u"select 1 from rdb$database"_s));
@@ -493,8 +493,8 @@ private Q_SLOTS:
             TfrmMain other;
             logIn(other);
             try {
-                other.dbQuery.setSelectSql(sql);
-                other.dbQuery.open();
+                other.session().dbQuery.setSelectSql(sql);
+                other.session().dbQuery.open();
             } catch (const db::DatabaseError &error) {
                 expected = error.message();
             }
@@ -512,7 +512,7 @@ private Q_SLOTS:
         QCOMPARE(main.mmError->toPlainText(), expected);
         QVERIFY(main.messagesVisible());
         QVERIFY(!resultsShown(main));
-        QVERIFY(!main.dbQuery.isActive());
+        QVERIFY(!main.session().dbQuery.isActive());
         QCOMPARE(main.acContarRegistos->text(), u"Contar Registos"_s);
         QVERIFY(script.shown().isEmpty());
 
@@ -544,17 +544,17 @@ private Q_SLOTS:
         logIn(main);
         main.show();
         QVERIFY(!execute(main, sql));
-        QVERIFY(main.dbQuery.isActive());
-        QCOMPARE(main.dbQuery.selectSql(), sql);
-        QCOMPARE(main.dbQuery.recordCount(), rows);
-        QVERIFY(main.transQuery.isActive());
+        QVERIFY(main.session().dbQuery.isActive());
+        QCOMPARE(main.session().dbQuery.selectSql(), sql);
+        QCOMPARE(main.session().dbQuery.recordCount(), rows);
+        QVERIFY(main.session().transQuery.isActive());
         QVERIFY(resultsShown(main));
         QCOMPARE(main.pgsMain->currentWidget(), main.tabResults);
         QVERIFY(!main.messagesVisible());
         QVERIFY(script.shown().isEmpty());
         QCOMPARE(main.PrintReportTitle, main.QueryName);
-        QCOMPARE(main.PrintPageHeaderLeft, main.dbFirmas.asText(u"NOME"_s));
-        main.transQuery.rollback();
+        QCOMPARE(main.PrintPageHeaderLeft, main.session().dbFirmas.asText(u"NOME"_s));
+        main.session().transQuery.rollback();
     }
 
     void f9RunsFromEitherPage_data()
@@ -581,8 +581,8 @@ private Q_SLOTS:
         focus->setFocus();
         testsupport::waitForIdle();
         QTest::keyClick(focus, Qt::Key_F9);
-        QCOMPARE(main.dbQuery.selectSql(), main.mmSQL->text());
-        QCOMPARE(main.dbQuery.recordCount(), 1);
+        QCOMPARE(main.session().dbQuery.selectSql(), main.mmSQL->text());
+        QCOMPARE(main.session().dbQuery.recordCount(), 1);
     }
 
     void contarRegistos_data()
@@ -638,7 +638,7 @@ private Q_SLOTS:
             main.findChild<QAction *>(name)->trigger();
         }
         testsupport::waitForIdle();
-        QCOMPARE(main.dbQuery.recNo(), recNo);
+        QCOMPARE(main.session().dbQuery.recNo(), recNo);
         // The grid's current row is the current record.
         const QModelIndex current = main.gridResultsDBTableView1->currentIndex();
         QVERIFY(current.isValid());

@@ -1,7 +1,7 @@
-#include "output/ExportRows.h"
+#include "output/core/ExportRows.h"
 
 #include "grid/core/CellFormat.h"
-#include "output/GridExport.h"
+#include "output/core/GridExport.h"
 
 #include <QDate>
 #include <QIODevice>

@@ -1,10 +1,15 @@
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 
 #include "ui/MessageBox.h"
 
 #include <QCoreApplication>
 
-namespace db {
+namespace session {
+
+using db::Connection;
+using db::DatabaseError;
+using db::ErrorKind;
+using db::Transaction;
 
 namespace {
 
@@ -41,7 +46,7 @@ QString schemaVersion(Connection &connection)
 
 } // namespace
 
-MainDatabase::MainDatabase()
+Session::Session()
 {
     dbConnection.setDefaultTransaction(&dbTransaction);
     dbConnection.onConnectionLost = [this] {
@@ -62,10 +67,10 @@ MainDatabase::MainDatabase()
     dbFirmas.setSelectSql(FirmasSql);
 }
 
-MainDatabase::~MainDatabase() = default;
+Session::~Session() = default;
 
-bool MainDatabase::ConnectDatabase(Connection &connection, const QString &path, const QString &user,
-                                   const QString &password, const QString &role)
+bool Session::ConnectDatabase(Connection &connection, const QString &path, const QString &user,
+                              const QString &password, const QString &role)
 {
     if (connection.isOpen())
         connection.close();
@@ -117,7 +122,7 @@ bool MainDatabase::ConnectDatabase(Connection &connection, const QString &path, 
     return true;
 }
 
-void MainDatabase::DisconnectDatabase(Connection &connection)
+void Session::DisconnectDatabase(Connection &connection)
 {
     if (!connection.isOpen())
         return;
@@ -129,7 +134,7 @@ void MainDatabase::DisconnectDatabase(Connection &connection)
     connection.close();
 }
 
-Connection::LostAction MainDatabase::dbConnectionLost()
+Connection::LostAction Session::dbConnectionLost()
 {
     const bool wait = ui::MessageBox::question(
         QStringLiteral("A ligação ao servidor foi quebrada! \r\rDeseja voltar a estabelecer a ligação? "
@@ -138,22 +143,22 @@ Connection::LostAction MainDatabase::dbConnectionLost()
     return wait ? Connection::LostAction::WaitForRestore : Connection::LostAction::TerminateApplication;
 }
 
-void MainDatabase::dbConnectionAfterRestore()
+void Session::dbConnectionAfterRestore()
 {
     ui::MessageBox::information(
         QStringLiteral("A ligação foi restabelecida com sucesso. Clique em OK para continuar."),
         QStringLiteral("Ligação restabelecida"));
 }
 
-void MainDatabase::dbConnectionErrorRestoreConnect()
+void Session::dbConnectionErrorRestoreConnect()
 {
     ui::MessageBox::error(QStringLiteral("Erro ao tentar restabelecer a ligação ao servidor."), LinkCaption);
 }
 
-void MainDatabase::dbErrorHandlerFIBErrorEvent(const DatabaseError &error, bool &raise)
+void Session::dbErrorHandlerFIBErrorEvent(const DatabaseError &error, bool &raise)
 {
     if (error.kind() == ErrorKind::LostConnection)
         raise = false;
 }
 
-} // namespace db
+} // namespace session

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/GridExport.h"
+#include "output/core/GridExport.h"
 
 class QIODevice;
 

@@ -1,7 +1,7 @@
-#include "output/CompoundFile.h"
+#include "output/core/CompoundFile.h"
 
-#include "output/ExportRows.h"
-#include "output/GridExport.h"
+#include "output/core/ExportRows.h"
+#include "output/core/GridExport.h"
 
 #include <QIODevice>
 #include <QtEndian>

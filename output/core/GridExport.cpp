@@ -1,18 +1,13 @@
-#include "output/GridExport.h"
+#include "output/core/GridExport.h"
 
-#include "output/TextExport.h"
-#include "output/XlsWriter.h"
+#include "output/core/TextExport.h"
+#include "output/core/XlsWriter.h"
 
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
 namespace output {
-
-ExportError::ExportError(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{ }
 
 bool exportGrid(const grid::GridData &data, ExportFormat format, const QString &fileName,
                 const ExportOptions &options, const std::function<void(int rows)> &progress,

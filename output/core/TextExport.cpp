@@ -1,7 +1,7 @@
-#include "output/TextExport.h"
+#include "output/core/TextExport.h"
 
 #include "base/Cp1252.h"
-#include "output/ExportRows.h"
+#include "output/core/ExportRows.h"
 
 #include <QIODevice>
 

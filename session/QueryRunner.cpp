@@ -1,4 +1,4 @@
-#include "db/QueryRunner.h"
+#include "session/QueryRunner.h"
 
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -8,7 +8,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace db {
+namespace session {
+
+using db::Connection;
+using db::DatabaseError;
+using db::Dataset;
 
 namespace {
 
@@ -52,4 +56,4 @@ void openInBackground(QWidget *parent, Dataset &dataset)
     dataset.open();
 }
 
-} // namespace db
+} // namespace session

@@ -1,8 +1,8 @@
-#include "output/XlsWriter.h"
+#include "output/core/XlsWriter.h"
 
-#include "output/CompoundFile.h"
-#include "output/ExportRows.h"
-#include "output/GridExport.h"
+#include "output/core/CompoundFile.h"
+#include "output/core/ExportRows.h"
+#include "output/core/GridExport.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -6,41 +6,41 @@
 
 #include <QString>
 
-namespace db {
+namespace session {
 
 // The highest schema version (generator DATABASE_VERSION) this build can read.
 inline constexpr qint64 SupportedSchemaVersion = 1;
 
 // The database objects the main window keeps for the whole run, and its handling of the one
 // connection: connect with its checks, disconnect, and the answers to a lost connection.
-class MainDatabase
+class Session
 {
 public:
-    MainDatabase();
-    virtual ~MainDatabase();
-    MainDatabase(const MainDatabase &) = delete;
-    MainDatabase &operator=(const MainDatabase &) = delete;
+    Session();
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
 
-    Connection dbConnection;
-    Transaction dbTransaction {&dbConnection};
-    Transaction transQuery {&dbConnection};
-    Dataset dbQuery {&dbConnection, &transQuery};
-    Dataset dbFirmas {&dbConnection, &dbTransaction};
+    db::Connection dbConnection;
+    db::Transaction dbTransaction {&dbConnection};
+    db::Transaction transQuery {&dbConnection};
+    db::Dataset dbQuery {&dbConnection, &transQuery};
+    db::Dataset dbFirmas {&dbConnection, &dbTransaction};
 
     // Set by the command line option "-ignoredbver".
     bool IgnoreDbVersion = false;
 
     // Opens the connection and checks that the database is the product's and that its schema
     // is not newer than this build reads. Every failure has shown its message; false then.
-    bool ConnectDatabase(Connection &connection, const QString &path, const QString &user,
+    bool ConnectDatabase(db::Connection &connection, const QString &path, const QString &user,
                          const QString &password, const QString &role);
-    void DisconnectDatabase(Connection &connection);
+    void DisconnectDatabase(db::Connection &connection);
 
     // Handlers bound to the connection's events and to its error handler.
-    Connection::LostAction dbConnectionLost();
+    db::Connection::LostAction dbConnectionLost();
     void dbConnectionAfterRestore();
     void dbConnectionErrorRestoreConnect();
-    void dbErrorHandlerFIBErrorEvent(const DatabaseError &error, bool &raise);
+    void dbErrorHandlerFIBErrorEvent(const db::DatabaseError &error, bool &raise);
 };
 
-} // namespace db
+} // namespace session

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/Error.h"
 #include "grid/core/GridData.h"
 
 #include <QString>
 
 #include <atomic>
 #include <functional>
-#include <stdexcept>
 
 // Writing what a grid shows to a file, without widgets: the explorer's export actions and the
 // headless export command both come here, so that the same view gives the same bytes.
@@ -52,14 +52,10 @@ namespace output {
 enum class ExportFormat { Csv, Html, Xml, Xls };
 
 // Why an export failed, in the words the user is shown.
-class ExportError : public std::runtime_error
+class ExportError : public base::Error
 {
 public:
-    explicit ExportError(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using base::Error::Error;
 };
 
 struct ExportOptions

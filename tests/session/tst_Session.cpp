@@ -1,7 +1,7 @@
-#include "db/MainDatabase.h"
+#include "session/Session.h"
 #include "support/DemoDatabase.h"
 #include "support/FirebirdServer.h"
-#include "ui/Abort.h"
+#include "base/Error.h"
 #include "ui/MessageBox.h"
 
 #include <QTemporaryDir>
@@ -27,7 +27,7 @@ QString newerSchema(const QString &found)
 
 } // namespace
 
-class tst_MainDatabase : public QObject
+class tst_Session : public QObject
 {
     Q_OBJECT
 
@@ -45,14 +45,14 @@ private:
     QString m_product;
 };
 
-void tst_MainDatabase::initTestCase()
+void tst_Session::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_product = testsupport::createEmptyProductDatabase(m_dir.filePath(u"product"_s));
     QVERIFY(!m_product.isEmpty());
 }
 
-void tst_MainDatabase::connectDatabase_data()
+void tst_Session::connectDatabase_data()
 {
     QTest::addColumn<QString>("setup"); // SQL run on a copy of the product database; "foreign" for none
     QTest::addColumn<bool>("ignoreDbVersion");
@@ -77,7 +77,7 @@ void tst_MainDatabase::connectDatabase_data()
         << newerSchema(u"desconhecida"_s);
 }
 
-void tst_MainDatabase::connectDatabase()
+void tst_Session::connectDatabase()
 {
     QFETCH(QString, setup);
     QFETCH(bool, ignoreDbVersion);
@@ -96,7 +96,7 @@ void tst_MainDatabase::connectDatabase()
             QVERIFY(testsupport::runIsql(path, setup + u"\ncommit;"_s));
     }
 
-    db::MainDatabase main;
+    session::Session main;
     main.IgnoreDbVersion = ignoreDbVersion;
     ui::MessageScript script;
     QTEST(main.ConnectDatabase(main.dbConnection, path, u"SYSDBA"_s, u"x"_s, QString()), "connected");
@@ -112,7 +112,7 @@ void tst_MainDatabase::connectDatabase()
     }
 }
 
-void tst_MainDatabase::connectionFailures_data()
+void tst_Session::connectionFailures_data()
 {
     QTest::addColumn<QString>("where"); // "server", "no server" or "embedded"
     QTest::addColumn<QString>("password");
@@ -124,7 +124,7 @@ void tst_MainDatabase::connectionFailures_data()
     QTest::newRow("missing file") << u"embedded"_s << u"x"_s << u"missing/none.fdb"_s << u"none.fdb"_s;
 }
 
-void tst_MainDatabase::connectionFailures()
+void tst_Session::connectionFailures()
 {
     QFETCH(QString, where);
     QFETCH(QString, password);
@@ -142,7 +142,7 @@ void tst_MainDatabase::connectionFailures()
             server.stop();
     }
 
-    db::MainDatabase main;
+    session::Session main;
     ui::MessageScript script;
     QVERIFY(!main.ConnectDatabase(main.dbConnection, path, user, password, QString()));
     QVERIFY(!main.dbConnection.isOpen());
@@ -156,7 +156,7 @@ void tst_MainDatabase::connectionFailures()
     QVERIFY2(shown.text.contains(serverSays), qPrintable(shown.text));
 }
 
-void tst_MainDatabase::lostConnection_data()
+void tst_Session::lostConnection_data()
 {
     QTest::addColumn<bool>("wait");
     QTest::addColumn<bool>("serverBack");
@@ -168,7 +168,7 @@ void tst_MainDatabase::lostConnection_data()
     QTest::newRow("end the program") << false << false << QStringList() << true;
 }
 
-void tst_MainDatabase::lostConnection()
+void tst_Session::lostConnection()
 {
     QFETCH(bool, wait);
     QFETCH(bool, serverBack);
@@ -179,7 +179,7 @@ void tst_MainDatabase::lostConnection()
     const QString database = testsupport::createEmptyProductDatabase(
         m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')), server.user());
     QVERIFY(!database.isEmpty());
-    db::MainDatabase main;
+    session::Session main;
     bool terminated = false;
     main.dbConnection.onTerminate = [&terminated] {
         terminated = true;
@@ -199,7 +199,7 @@ void tst_MainDatabase::lostConnection()
         QVERIFY(server.start());
 
     ui::MessageScript script({wait});
-    QVERIFY_THROWS_EXCEPTION(ui::SilentAbort, main.dbConnection.queryValue(u"select 2 from rdb$database"_s));
+    QVERIFY_THROWS_EXCEPTION(base::SilentAbort, main.dbConnection.queryValue(u"select 2 from rdb$database"_s));
     QVERIFY(!script.shown().isEmpty());
     const ui::ShownMessage question = script.shown().first();
     QCOMPARE(question.kind, ui::MessageKind::Question);
@@ -216,5 +216,5 @@ void tst_MainDatabase::lostConnection()
         QCOMPARE(main.dbConnection.queryValueAsText(u"select 3 from rdb$database"_s), u"3"_s);
 }
 
-QTEST_MAIN(tst_MainDatabase)
-#include "tst_MainDatabase.moc"
+QTEST_MAIN(tst_Session)
+#include "tst_Session.moc"
