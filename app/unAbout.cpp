@@ -1,6 +1,7 @@
 #include "app/unAbout.h"
 
 #include "base/Version.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
 #include "ui/Widgets.h"
 
@@ -75,10 +76,10 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     fadeTimer->setInterval(20);
 
     connect(btnOk, &QPushButton::clicked, this, &QWidget::close);
-    connect(fadeTimer, &QTimer::timeout, this, &TfrmAbout::fadeTimerTimer);
-    connect(Label3, &ui::LinkLabel::clicked, this, &TfrmAbout::Label3Click);
-    connect(Label3, &ui::LinkLabel::mouseEntered, this, &TfrmAbout::Label3MouseEnter);
-    connect(Label3, &ui::LinkLabel::mouseLeft, this, &TfrmAbout::Label3MouseLeave);
+    connect(fadeTimer, &QTimer::timeout, this, ui::guard(this, &TfrmAbout::fadeTimerTimer));
+    connect(Label3, &ui::LinkLabel::clicked, this, ui::guard(this, &TfrmAbout::Label3Click));
+    connect(Label3, &ui::LinkLabel::mouseEntered, this, ui::guard(this, &TfrmAbout::Label3MouseEnter));
+    connect(Label3, &ui::LinkLabel::mouseLeft, this, ui::guard(this, &TfrmAbout::Label3MouseLeave));
 
     FormCreate();
 }

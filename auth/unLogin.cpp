@@ -5,6 +5,7 @@
 #include "base/Version.h"
 #include "base/unVLQ2Tools.h"
 #include "session/Session.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
 #include "ui/KeyState.h"
 #include "ui/MessageBox.h"
@@ -148,9 +149,9 @@ TfrmLogin::TfrmLogin(session::Session &mainDatabase, QWidget *parent)
     for (QWidget *control : QWidgetList {edFirma, edUname, edUpass, btnOk, btnCancelar})
         control->installEventFilter(this);
 
-    connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(edFirma, &QComboBox::currentIndexChanged, this, &TfrmLogin::edFirmaClick);
+    connect(btnOk, &QPushButton::clicked, this, ui::guard(this, &TfrmLogin::btnOkClick));
+    connect(btnCancelar, &QPushButton::clicked, this, ui::guard([this] { done(mrCancel); }));
+    connect(edFirma, &QComboBox::currentIndexChanged, this, ui::guard(this, &TfrmLogin::edFirmaClick));
 
     FormCreate();
 }
@@ -169,9 +170,11 @@ void TfrmLogin::FormCreate()
 
 void TfrmLogin::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    ui::guarded([&] {
+        QDialog::showEvent(event);
+        if (!event->spontaneous())
+            FormShow();
+    });
 }
 
 void TfrmLogin::FormShow()
@@ -215,17 +218,19 @@ bool TfrmLogin::event(QEvent *event)
 
 bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyRelease) {
-        UpdateCapsLockWarning();
-    } else if (event->type() == QEvent::KeyPress) {
-        UpdateCapsLockWarning();
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            btnOkClick();
-            return true;
+    return ui::guardedOr(false, [&] {
+        if (event->type() == QEvent::KeyRelease) {
+            UpdateCapsLockWarning();
+        } else if (event->type() == QEvent::KeyPress) {
+            UpdateCapsLockWarning();
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                btnOkClick();
+                return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 void TfrmLogin::UpdateCapsLockWarning()
@@ -238,9 +243,11 @@ void TfrmLogin::UpdateCapsLockWarning()
 
 void TfrmLogin::reject()
 {
-    // Escape or the close box during a check would end the dialog under the check's feet.
-    if (!m_checking)
-        done(mrCancel);
+    ui::guarded([&] {
+        // Escape or the close box during a check would end the dialog under the check's feet.
+        if (!m_checking)
+            done(mrCancel);
+    });
 }
 
 void TfrmLogin::ShowLoginControls(bool show)

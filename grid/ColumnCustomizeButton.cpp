@@ -1,6 +1,7 @@
 #include "grid/ColumnCustomizeButton.h"
 
 #include "grid/GridView.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -36,10 +37,10 @@ ColumnCustomizeButton::ColumnCustomizeButton(GridView *view)
     layout->addWidget(m_list);
     m_list->setFrameStyle(QFrame::NoFrame);
     // A check box changed keeps the list open, so several columns are set in one go.
-    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        m_view->setColumnVisible(item->data(ColumnRole).toInt(), item->checkState() == Qt::Checked);
-    });
-    connect(this, &QToolButton::clicked, this, &ColumnCustomizeButton::showPopup);
+    connect(m_list, &QListWidget::itemChanged, this, ui::guard([this](QListWidgetItem *item) {
+                m_view->setColumnVisible(item->data(ColumnRole).toInt(), item->checkState() == Qt::Checked);
+            }));
+    connect(this, &QToolButton::clicked, this, ui::guard(this, &ColumnCustomizeButton::showPopup));
 
     // The row header holds no text: without a width of its own it would leave the button, and
     // the row edges dragged to change the row height, almost no room.
@@ -62,17 +63,19 @@ void ColumnCustomizeButton::place()
 
 bool ColumnCustomizeButton::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-        place();
-        break;
-    default:
-        break;
-    }
-    return QToolButton::eventFilter(watched, event);
+    return ui::guardedOr(false, [&] {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            place();
+            break;
+        default:
+            break;
+        }
+        return QToolButton::eventFilter(watched, event);
+    });
 }
 
 void ColumnCustomizeButton::fill()

@@ -2,6 +2,7 @@
 
 #include "grid/FilterDropDown.h"
 #include "grid/core/DistinctValues.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/MessageBox.h"
 
 #include <QButtonGroup>
@@ -286,9 +287,9 @@ CustomFilterDialog::CustomFilterDialog(QWidget *parent)
         if (auto *view = qobject_cast<QListView *>(row.value->view()))
             view->setUniformItemSizes(true);
         row.value->setCurrentIndex(-1);
-        connect(row.op, &QComboBox::currentIndexChanged, row.value, [value = row.value](int index) {
-            value->setEnabled(index == operators::None || operators::takesValue(index));
-        });
+        connect(row.op, &QComboBox::currentIndexChanged, row.value, ui::guard([value = row.value](int index) {
+                    value->setEnabled(index == operators::None || operators::takesValue(index));
+                }));
         conditions->addWidget(row.op, i * 2, 1);
         conditions->addWidget(row.value, i * 2, 2);
     }
@@ -311,8 +312,8 @@ CustomFilterDialog::CustomFilterDialog(QWidget *parent)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(u"OK"_s);
     buttons->button(QDialogButtonBox::Cancel)->setText(u"Cancelar"_s);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CustomFilterDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CustomFilterDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, ui::guard(this, &CustomFilterDialog::accept));
+    connect(buttons, &QDialogButtonBox::rejected, this, ui::guard(this, &CustomFilterDialog::reject));
     layout->addWidget(buttons);
 }
 

@@ -2,6 +2,7 @@
 
 #include "grid/GridHeader.h"
 #include "grid/GridView.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -97,23 +98,23 @@ FieldChooser::FieldChooser(GridView *view)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_list);
-    connect(view, &GridView::columnsChanged, this, [this] {
-        if (isVisible())
-            refresh();
-    });
+    connect(view, &GridView::columnsChanged, this, ui::guard([this] {
+                if (isVisible())
+                    refresh();
+            }));
     // Queued: the list is filled again once the item that was checked is done with.
-    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        if (item->checkState() == Qt::Checked)
-            showColumn(item->data(ColumnRole).toInt());
-    });
+    connect(m_list, &QListWidget::itemChanged, this, ui::guard([this](QListWidgetItem *item) {
+                if (item->checkState() == Qt::Checked)
+                    showColumn(item->data(ColumnRole).toInt());
+            }));
     connect(m_list, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { showColumn(item->data(ColumnRole).toInt()); });
+            ui::guard([this](QListWidgetItem *item) { showColumn(item->data(ColumnRole).toInt()); }));
 }
 
 void FieldChooser::showColumn(int column)
 {
-    QMetaObject::invokeMethod(
-        this, [this, column] { m_view->setColumnVisible(column, true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, ui::guard([this, column] { m_view->setColumnVisible(column, true); }),
+                              Qt::QueuedConnection);
 }
 
 void FieldChooser::refresh()
@@ -140,8 +141,10 @@ void FieldChooser::refresh()
 
 void FieldChooser::showEvent(QShowEvent *event)
 {
-    refresh();
-    QWidget::showEvent(event);
+    ui::guarded([&] {
+        refresh();
+        QWidget::showEvent(event);
+    });
 }
 
 } // namespace grid

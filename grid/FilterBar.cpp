@@ -2,6 +2,7 @@
 
 #include "grid/FilterBuilderDialog.h"
 #include "grid/GridView.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -39,11 +40,11 @@ FilterBar::FilterBar(GridView *view, QWidget *parent)
     layout->addWidget(m_text, 1);
     layout->addWidget(m_customize);
 
-    connect(m_active, &QCheckBox::toggled, m_view, &GridView::setFilterActive);
-    connect(m_clear, &QToolButton::clicked, m_view, [this] { m_view->setFilter({}); });
-    connect(m_customize, &QPushButton::clicked, this, &FilterBar::openBuilder);
-    connect(m_view, &GridView::filterChanged, this, &FilterBar::refresh);
-    connect(m_view, &GridView::columnsChanged, this, &FilterBar::refresh);
+    connect(m_active, &QCheckBox::toggled, m_view, ui::guard(m_view, &GridView::setFilterActive));
+    connect(m_clear, &QToolButton::clicked, m_view, ui::guard([this] { m_view->setFilter({}); }));
+    connect(m_customize, &QPushButton::clicked, this, ui::guard(this, &FilterBar::openBuilder));
+    connect(m_view, &GridView::filterChanged, this, ui::guard(this, &FilterBar::refresh));
+    connect(m_view, &GridView::columnsChanged, this, ui::guard(this, &FilterBar::refresh));
     refresh();
 }
 
@@ -53,10 +54,10 @@ FilterBuilderDialog *FilterBar::openBuilder()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setSource(m_view->dataSource());
     dialog->setFilter(m_view->filter());
-    connect(dialog, &FilterBuilderDialog::applied, m_view, [view = m_view](const Filter &filter) {
-        view->setFilter(filter);
-        view->setFilterActive(true);
-    });
+    connect(dialog, &FilterBuilderDialog::applied, m_view, ui::guard([view = m_view](const Filter &filter) {
+                view->setFilter(filter);
+                view->setFilterActive(true);
+            }));
     dialog->open();
     return dialog;
 }

@@ -2,6 +2,7 @@
 
 #include "grid/CustomFilterDialog.h"
 #include "grid/core/FilterFile.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/MessageBox.h"
 
 #include <QComboBox>
@@ -62,21 +63,21 @@ FilterBuilderDialog::FilterBuilderDialog(QWidget *parent)
     add->setObjectName(u"addCondition"_s);
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
-    connect(add, &QPushButton::clicked, this, [this] { addCondition(rootItem()); });
+    connect(add, &QPushButton::clicked, this, ui::guard([this] { addCondition(rootItem()); }));
 
     auto *open = new QPushButton(u"&Abrir..."_s, this);
     open->setToolTip(u"Abrir um Filtro existente"_s);
-    connect(open, &QPushButton::clicked, this, &FilterBuilderDialog::chooseFileToOpen);
+    connect(open, &QPushButton::clicked, this, ui::guard(this, &FilterBuilderDialog::chooseFileToOpen));
     auto *save = new QPushButton(u"&Guardar..."_s, this);
     save->setToolTip(u"Guardar o Filtro para ficheiro"_s);
-    connect(save, &QPushButton::clicked, this, &FilterBuilderDialog::chooseFileToSave);
+    connect(save, &QPushButton::clicked, this, ui::guard(this, &FilterBuilderDialog::chooseFileToSave));
     auto *ok = new QPushButton(u"OK"_s, this);
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &FilterBuilderDialog::accept);
+    connect(ok, &QPushButton::clicked, this, ui::guard(this, &FilterBuilderDialog::accept));
     auto *cancel = new QPushButton(u"Cancelar"_s, this);
-    connect(cancel, &QPushButton::clicked, this, &FilterBuilderDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, ui::guard(this, &FilterBuilderDialog::reject));
     auto *applyButton = new QPushButton(u"Aplicar"_s, this);
-    connect(applyButton, &QPushButton::clicked, this, &FilterBuilderDialog::apply);
+    connect(applyButton, &QPushButton::clicked, this, ui::guard(this, &FilterBuilderDialog::apply));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(open);
@@ -165,8 +166,8 @@ QTreeWidgetItem *FilterBuilderDialog::newConditionItem(QTreeWidgetItem *parent,
     remove->setAutoRaise(true);
     remove->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     remove->setToolTip(u"Eliminar Linha"_s);
-    connect(
-        remove, &QToolButton::clicked, this, [this, item] { removeRow(item); }, Qt::QueuedConnection);
+    connect(remove, &QToolButton::clicked, this, ui::guard([this, item] { removeRow(item); }),
+            Qt::QueuedConnection);
     auto *column = new QComboBox(row);
     column->setObjectName(u"column"_s);
     for (int field = 0; m_source && field < m_source->columnCount(); ++field)

@@ -2,6 +2,7 @@
 
 #include "grid/CustomFilterDialog.h"
 #include "grid/GridView.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -120,12 +121,15 @@ FilterDropDown::FilterDropDown(QWidget *parent)
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(SearchDelayMs);
     connect(m_search, &QLineEdit::textChanged, m_searchDelay, qOverload<>(&QTimer::start));
-    connect(m_searchDelay, &QTimer::timeout, this, [this] { m_model->setSearch(m_search->text()); });
-    connect(m_search, &QLineEdit::returnPressed, this, &FilterDropDown::chooseFromSearch);
+    connect(m_searchDelay, &QTimer::timeout, this,
+            ui::guard([this] { m_model->setSearch(m_search->text()); }));
+    connect(m_search, &QLineEdit::returnPressed, this, ui::guard(this, &FilterDropDown::chooseFromSearch));
     // The row under the mouse is the current one, as in a menu.
     connect(m_list, &QListView::entered, m_list, &QListView::setCurrentIndex);
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { choose(index.row()); });
+    connect(m_list, &QListView::clicked, this,
+            ui::guard([this](const QModelIndex &index) { choose(index.row()); }));
+    connect(m_list, &QListView::activated, this,
+            ui::guard([this](const QModelIndex &index) { choose(index.row()); }));
 }
 
 void FilterDropDown::setColumn(std::shared_ptr<const DataSource> source, int field, const QString &caption,
@@ -180,7 +184,8 @@ void FilterDropDown::choose(int row)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setColumn(m_source, m_field, m_caption, m_filter);
         hide();
-        connect(dialog, &QDialog::accepted, this, [this, dialog] { Q_EMIT filterChosen(dialog->filter()); });
+        connect(dialog, &QDialog::accepted, this,
+                ui::guard([this, dialog] { Q_EMIT filterChosen(dialog->filter()); }));
         dialog->open();
         return;
     }
@@ -222,23 +227,28 @@ void FilterDropDown::chooseFromSearch()
 // A closed list lets its result go: the values of a million rows are not kept for nothing.
 void FilterDropDown::hideEvent(QHideEvent *event)
 {
-    m_searchDelay->stop();
-    m_model->setColumn(nullptr, -1);
-    m_source.reset();
-    QFrame::hideEvent(event);
+    ui::guarded([&] {
+        m_searchDelay->stop();
+        m_model->setColumn(nullptr, -1);
+        m_source.reset();
+        QFrame::hideEvent(event);
+    });
 }
 
 // Up and down in the search box move through the list.
 bool FilterDropDown::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
-            QCoreApplication::sendEvent(m_list, event);
-            return true;
+    return ui::guardedOr(false, [&] {
+        if (watched == m_search && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
+                || key == Qt::Key_PageDown) {
+                QCoreApplication::sendEvent(m_list, event);
+                return true;
+            }
         }
-    }
-    return QFrame::eventFilter(watched, event);
+        return QFrame::eventFilter(watched, event);
+    });
 }
 
 void showFilterDropDown(GridView *view, int column, const QPoint &globalBottomLeft)
@@ -250,10 +260,11 @@ void showFilterDropDown(GridView *view, int column, const QPoint &globalBottomLe
     if (!dropDown) {
         dropDown = new FilterDropDown(view);
         dropDown->setObjectName(u"filterDropDown"_s);
-        QObject::connect(dropDown, &FilterDropDown::filterChosen, view, [view](const Filter &filter) {
-            view->setFilter(filter);
-            view->setFilterActive(true);
-        });
+        QObject::connect(dropDown, &FilterDropDown::filterChosen, view,
+                         ui::guard([view](const Filter &filter) {
+                             view->setFilter(filter);
+                             view->setFilterActive(true);
+                         }));
     }
     const Column &chosen = columns.at(column);
     dropDown->setColumn(view->dataSource(), chosen.field, chosen.caption, view->filter());

@@ -3,6 +3,7 @@
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -75,14 +76,14 @@ GridFooter::GridFooter(GridView *view, QWidget *parent)
     const auto repaint = [this] {
         update();
     };
-    connect(view, &GridView::summariesChanged, this, &GridFooter::refresh);
+    connect(view, &GridView::summariesChanged, this, ui::guard(this, &GridFooter::refresh));
     connect(view, &GridView::filterChanged, this, repaint);
     connect(view, &GridView::columnsChanged, this, repaint);
     connect(view->gridHeader(), &QHeaderView::sectionResized, this, repaint);
     connect(view->gridHeader(), &QHeaderView::sectionMoved, this, repaint);
     connect(view->gridHeader(), &QHeaderView::geometriesChanged, this, repaint);
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-    connect(view->gridModel(), &QAbstractItemModel::modelReset, this, &GridFooter::refresh);
+    connect(view->gridModel(), &QAbstractItemModel::modelReset, this, ui::guard(this, &GridFooter::refresh));
     connect(view->gridModel(), &QAbstractItemModel::layoutChanged, this, repaint);
 }
 
@@ -188,9 +189,11 @@ void GridFooter::paintEvent(QPaintEvent *)
 
 void GridFooter::contextMenuEvent(QContextMenuEvent *event)
 {
-    const int column = columnAt(event->pos());
-    if (column >= 0)
-        createSummaryMenu(m_view, column, SummaryTarget::Footer, this)->exec(event->globalPos());
+    ui::guarded([&] {
+        const int column = columnAt(event->pos());
+        if (column >= 0)
+            createSummaryMenu(m_view, column, SummaryTarget::Footer, this)->exec(event->globalPos());
+    });
 }
 
 } // namespace grid

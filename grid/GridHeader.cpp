@@ -3,6 +3,7 @@
 #include "grid/GridView.h"
 #include "grid/GroupByBox.h"
 #include "grid/HeaderMenu.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -71,10 +72,10 @@ GridHeader::GridHeader(QWidget *parent)
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    connect(this, &QHeaderView::sectionClicked, this, [this](int logicalIndex) {
-        if (m_pressed == logicalIndex)
-            Q_EMIT sortRequested(logicalIndex, m_shiftOnRelease);
-    });
+    connect(this, &QHeaderView::sectionClicked, this, ui::guard([this](int logicalIndex) {
+                if (m_pressed == logicalIndex)
+                    Q_EMIT sortRequested(logicalIndex, m_shiftOnRelease);
+            }));
     followView();
 }
 
@@ -243,49 +244,54 @@ bool GridHeader::onResizeHandle(const QPoint &pos) const
 
 void GridHeader::mousePressEvent(QMouseEvent *event)
 {
-    const QPoint pos = event->position().toPoint();
-    const int logical = logicalIndexAt(pos);
-    m_statesStale = true;
-    m_filterPressed = -1;
-    m_pressed = -1;
-    if (event->button() == Qt::LeftButton && logical >= 0 && filterButtonRect(logical).contains(pos)) {
-        // Neither a sort nor a move: the header never sees this press.
-        m_filterPressed = logical;
-        const QPoint bottomLeft(sectionViewportPosition(logical), viewport()->height());
-        Q_EMIT filterButtonClicked(logical, viewport()->mapToGlobal(bottomLeft));
-        return;
-    }
-    if (event->button() == Qt::LeftButton && logical >= 0 && !onResizeHandle(pos))
-        m_pressed = logical;
-    m_pressPos = pos;
-    QHeaderView::mousePressEvent(event);
+    ui::guarded([&] {
+        const QPoint pos = event->position().toPoint();
+        const int logical = logicalIndexAt(pos);
+        m_statesStale = true;
+        m_filterPressed = -1;
+        m_pressed = -1;
+        if (event->button() == Qt::LeftButton && logical >= 0 && filterButtonRect(logical).contains(pos)) {
+            // Neither a sort nor a move: the header never sees this press.
+            m_filterPressed = logical;
+            const QPoint bottomLeft(sectionViewportPosition(logical), viewport()->height());
+            Q_EMIT filterButtonClicked(logical, viewport()->mapToGlobal(bottomLeft));
+            return;
+        }
+        if (event->button() == Qt::LeftButton && logical >= 0 && !onResizeHandle(pos))
+            m_pressed = logical;
+        m_pressPos = pos;
+        QHeaderView::mousePressEvent(event);
+    });
 }
 
 void GridHeader::mouseMoveEvent(QMouseEvent *event)
 {
-    // The press on a filter button is over once its list took the mouse and gave it back.
-    if (m_filterPressed >= 0 && event->buttons() != Qt::NoButton)
-        return;
-    m_filterPressed = -1;
-    const QPoint pos = event->position().toPoint();
-    const int away = QApplication::startDragDistance();
-    if (m_pressed >= 0 && event->buttons().testFlag(Qt::LeftButton)
-        && (pos.y() < -away || pos.y() > viewport()->height() + away)) {
-        const int column = m_pressed;
-        leaveHeader();
-        const QRect section(sectionViewportPosition(column), 0, sectionSize(column), viewport()->height());
-        auto *drag = new QDrag(this);
-        drag->setMimeData(columnMimeData(column));
-        drag->setPixmap(viewport()->grab(section));
-        drag->setHotSpot(m_pressPos - section.topLeft());
-        const QPointer<GridView> owner = view();
-        // Taken by the header or the group-by box, the column went there; refused everywhere
-        // else, it leaves the grid.
-        if (drag->exec(Qt::MoveAction) == Qt::IgnoreAction && owner)
-            owner->setColumnVisible(column, false);
-        return;
-    }
-    QHeaderView::mouseMoveEvent(event);
+    ui::guarded([&] {
+        // The press on a filter button is over once its list took the mouse and gave it back.
+        if (m_filterPressed >= 0 && event->buttons() != Qt::NoButton)
+            return;
+        m_filterPressed = -1;
+        const QPoint pos = event->position().toPoint();
+        const int away = QApplication::startDragDistance();
+        if (m_pressed >= 0 && event->buttons().testFlag(Qt::LeftButton)
+            && (pos.y() < -away || pos.y() > viewport()->height() + away)) {
+            const int column = m_pressed;
+            leaveHeader();
+            const QRect section(sectionViewportPosition(column), 0, sectionSize(column),
+                                viewport()->height());
+            auto *drag = new QDrag(this);
+            drag->setMimeData(columnMimeData(column));
+            drag->setPixmap(viewport()->grab(section));
+            drag->setHotSpot(m_pressPos - section.topLeft());
+            const QPointer<GridView> owner = view();
+            // Taken by the header or the group-by box, the column went there; refused everywhere
+            // else, it leaves the grid.
+            if (drag->exec(Qt::MoveAction) == Qt::IgnoreAction && owner)
+                owner->setColumnVisible(column, false);
+            return;
+        }
+        QHeaderView::mouseMoveEvent(event);
+    });
 }
 
 // QHeaderView moves the pressed section with the mouse's x alone: it is told the mouse went
@@ -305,26 +311,30 @@ void GridHeader::leaveHeader()
 // sectionClicked carries no modifiers; those of the release that made the click decide.
 void GridHeader::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_filterPressed >= 0) {
-        m_filterPressed = -1;
-        return;
-    }
-    m_shiftOnRelease = event->modifiers().testFlag(Qt::ShiftModifier);
-    QHeaderView::mouseReleaseEvent(event);
-    m_shiftOnRelease = false;
-    m_pressed = -1;
+    ui::guarded([&] {
+        if (m_filterPressed >= 0) {
+            m_filterPressed = -1;
+            return;
+        }
+        m_shiftOnRelease = event->modifiers().testFlag(Qt::ShiftModifier);
+        QHeaderView::mouseReleaseEvent(event);
+        m_shiftOnRelease = false;
+        m_pressed = -1;
+    });
 }
 
 void GridHeader::contextMenuEvent(QContextMenuEvent *event)
 {
-    const int logical = logicalIndexAt(event->pos());
-    GridView *owner = view();
-    if (logical < 0 || !owner)
-        return;
-    auto *menu = new HeaderMenu(owner, logical, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-    event->accept();
+    ui::guarded([&] {
+        const int logical = logicalIndexAt(event->pos());
+        GridView *owner = view();
+        if (logical < 0 || !owner)
+            return;
+        auto *menu = new HeaderMenu(owner, logical, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+        event->accept();
+    });
 }
 
 bool GridHeader::acceptsDrag(const QDropEvent *event) const
@@ -390,15 +400,17 @@ void GridHeader::dragLeaveEvent(QDragLeaveEvent *)
 
 void GridHeader::dropEvent(QDropEvent *event)
 {
-    m_dropMarker = -1;
-    viewport()->update();
-    if (!acceptsDrag(event)) {
-        event->ignore();
-        return;
-    }
-    dropColumn(columnFromMimeData(event->mimeData()), event->position().toPoint());
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    ui::guarded([&] {
+        m_dropMarker = -1;
+        viewport()->update();
+        if (!acceptsDrag(event)) {
+            event->ignore();
+            return;
+        }
+        dropColumn(columnFromMimeData(event->mimeData()), event->position().toPoint());
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    });
 }
 
 } // namespace grid

@@ -7,6 +7,7 @@
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
 #include "grid/IncrementalSearch.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -47,20 +48,20 @@ GridView::GridView(QWidget *parent)
     rows->setSectionResizeMode(QHeaderView::Interactive);
     rows->setDefaultSectionSize(fontMetrics().height() + 6);
     rows->setMinimumSectionSize(fontMetrics().height() / 2 + 2);
-    connect(rows, &QHeaderView::sectionResized, this, [rows](int, int, int size) {
-        if (size != rows->defaultSectionSize())
-            rows->setDefaultSectionSize(size);
-    });
+    connect(rows, &QHeaderView::sectionResized, this, ui::guard([rows](int, int, int size) {
+                if (size != rows->defaultSectionSize())
+                    rows->setDefaultSectionSize(size);
+            }));
 
-    connect(m_header, &GridHeader::sortRequested, this, &GridView::sortBy);
+    connect(m_header, &GridHeader::sortRequested, this, ui::guard(this, &GridView::sortBy));
     connect(m_header, &GridHeader::filterButtonClicked, this,
-            [this](int column, QPoint at) { showFilterDropDown(this, column, at); });
+            ui::guard([this](int column, QPoint at) { showFilterDropDown(this, column, at); }));
     // Kept here too, so that a column hidden later keeps the width it was given.
-    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (size > 0 && logical < m_columns.count())
-            m_columns[logical].width = size;
-        Q_EMIT columnsChanged();
-    });
+    connect(m_header, &QHeaderView::sectionResized, this, ui::guard([this](int logical, int, int size) {
+                if (size > 0 && logical < m_columns.count())
+                    m_columns[logical].width = size;
+                Q_EMIT columnsChanged();
+            }));
     connect(m_header, &QHeaderView::sectionMoved, this, &GridView::columnsChanged);
     new ColumnCustomizeButton(this);
     new IncrementalSearch(this);
@@ -513,84 +514,92 @@ void GridView::paintGroupRow(QPainter &painter, int row) const
 
 void GridView::mousePressEvent(QMouseEvent *event)
 {
-    const int row = rowAt(event->position().toPoint().y());
-    if (event->button() == Qt::LeftButton && row >= 0 && m_model->lineKind(row) == LineKind::Group
-        && expandSignRect(row).adjusted(-3, -3, 3, 3).contains(event->position().toPoint())) {
-        setCurrentIndex(m_model->index(row, std::max(currentIndex().column(), 0)));
-        setGroupExpanded(row, !isGroupExpanded(row));
-        event->accept();
-        return;
-    }
-    QTableView::mousePressEvent(event);
+    ui::guarded([&] {
+        const int row = rowAt(event->position().toPoint().y());
+        if (event->button() == Qt::LeftButton && row >= 0 && m_model->lineKind(row) == LineKind::Group
+            && expandSignRect(row).adjusted(-3, -3, 3, 3).contains(event->position().toPoint())) {
+            setCurrentIndex(m_model->index(row, std::max(currentIndex().column(), 0)));
+            setGroupExpanded(row, !isGroupExpanded(row));
+            event->accept();
+            return;
+        }
+        QTableView::mousePressEvent(event);
+    });
 }
 
 // A group footer row offers the footer's menu of totals, for every group footer.
 void GridView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
-    if (!index.isValid() || m_model->lineKind(index.row()) != LineKind::Footer)
-        return QTableView::contextMenuEvent(event);
-    createSummaryMenu(this, index.column(), SummaryTarget::GroupFooter, this)->exec(event->globalPos());
+    ui::guarded([&] {
+        const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
+        if (!index.isValid() || m_model->lineKind(index.row()) != LineKind::Footer)
+            return QTableView::contextMenuEvent(event);
+        createSummaryMenu(this, index.column(), SummaryTarget::GroupFooter, this)->exec(event->globalPos());
+    });
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const int row = rowAt(event->position().toPoint().y());
-    if (event->button() == Qt::LeftButton && row >= 0 && m_model->lineKind(row) == LineKind::Group) {
-        setGroupExpanded(row, !isGroupExpanded(row));
-        event->accept();
-        return;
-    }
-    QTableView::mouseDoubleClickEvent(event);
+    ui::guarded([&] {
+        const int row = rowAt(event->position().toPoint().y());
+        if (event->button() == Qt::LeftButton && row >= 0 && m_model->lineKind(row) == LineKind::Group) {
+            setGroupExpanded(row, !isGroupExpanded(row));
+            event->accept();
+            return;
+        }
+        QTableView::mouseDoubleClickEvent(event);
+    });
 }
 
 // On a group header: "+" and Right open it, "-" and Left close it, Enter turns it over. Left
 // on a row inside a group goes up to that group's header.
 void GridView::keyPressEvent(QKeyEvent *event)
 {
-    const int row = currentIndex().row();
-    if (row < 0 || groupingColumnCount() == 0) {
+    ui::guarded([&] {
+        const int row = currentIndex().row();
+        if (row < 0 || groupingColumnCount() == 0) {
+            QTableView::keyPressEvent(event);
+            return;
+        }
+        const bool onGroup = m_model->lineKind(row) == LineKind::Group;
+        switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Right:
+            if (onGroup) {
+                setGroupExpanded(row, true);
+                return;
+            }
+            break;
+        case Qt::Key_Minus:
+            if (onGroup) {
+                setGroupExpanded(row, false);
+                return;
+            }
+            break;
+        case Qt::Key_Left: {
+            if (onGroup && isGroupExpanded(row)) {
+                setGroupExpanded(row, false);
+                return;
+            }
+            const int group = owningGroup(row);
+            if (group >= 0) {
+                setCurrentIndex(m_model->index(m_model->rowOfGroup(group), currentIndex().column()));
+                return;
+            }
+            break;
+        }
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+            if (onGroup) {
+                setGroupExpanded(row, !isGroupExpanded(row));
+                return;
+            }
+            break;
+        default:
+            break;
+        }
         QTableView::keyPressEvent(event);
-        return;
-    }
-    const bool onGroup = m_model->lineKind(row) == LineKind::Group;
-    switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Right:
-        if (onGroup) {
-            setGroupExpanded(row, true);
-            return;
-        }
-        break;
-    case Qt::Key_Minus:
-        if (onGroup) {
-            setGroupExpanded(row, false);
-            return;
-        }
-        break;
-    case Qt::Key_Left: {
-        if (onGroup && isGroupExpanded(row)) {
-            setGroupExpanded(row, false);
-            return;
-        }
-        const int group = owningGroup(row);
-        if (group >= 0) {
-            setCurrentIndex(m_model->index(m_model->rowOfGroup(group), currentIndex().column()));
-            return;
-        }
-        break;
-    }
-    case Qt::Key_Enter:
-    case Qt::Key_Return:
-        if (onGroup) {
-            setGroupExpanded(row, !isGroupExpanded(row));
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QTableView::keyPressEvent(event);
+    });
 }
 
 } // namespace grid

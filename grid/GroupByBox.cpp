@@ -2,6 +2,7 @@
 
 #include "grid/GridHeader.h"
 #include "grid/GridView.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -149,41 +150,47 @@ void GroupByBox::paintEvent(QPaintEvent *)
 
 void GroupByBox::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressedLevel = levelAt(event->position().toPoint());
-        m_pressPosition = event->position().toPoint();
-        update();
-    }
-    QWidget::mousePressEvent(event);
+    ui::guarded([&] {
+        if (event->button() == Qt::LeftButton) {
+            m_pressedLevel = levelAt(event->position().toPoint());
+            m_pressPosition = event->position().toPoint();
+            update();
+        }
+        QWidget::mousePressEvent(event);
+    });
 }
 
 void GroupByBox::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressedLevel < 0 || !(event->buttons() & Qt::LeftButton)
-        || (event->position().toPoint() - m_pressPosition).manhattanLength()
-            < QApplication::startDragDistance())
-        return;
-    const int column = m_view->groupingColumns()[size_t(m_pressedLevel)];
-    auto *drag = new QDrag(this);
-    drag->setMimeData(columnMimeData(column));
-    drag->setPixmap(grab(buttonRect(m_pressedLevel)));
-    drag->setHotSpot(m_pressPosition - buttonRect(m_pressedLevel).topLeft());
-    m_pressedLevel = -1;
-    update();
-    // Dropped anywhere but on this box, the column leaves the grouping.
-    drag->exec(Qt::MoveAction);
-    if (drag->target() != this && m_view)
-        m_view->removeFromGrouping(column);
+    ui::guarded([&] {
+        if (m_pressedLevel < 0 || !(event->buttons() & Qt::LeftButton)
+            || (event->position().toPoint() - m_pressPosition).manhattanLength()
+                < QApplication::startDragDistance())
+            return;
+        const int column = m_view->groupingColumns()[size_t(m_pressedLevel)];
+        auto *drag = new QDrag(this);
+        drag->setMimeData(columnMimeData(column));
+        drag->setPixmap(grab(buttonRect(m_pressedLevel)));
+        drag->setHotSpot(m_pressPosition - buttonRect(m_pressedLevel).topLeft());
+        m_pressedLevel = -1;
+        update();
+        // Dropped anywhere but on this box, the column leaves the grouping.
+        drag->exec(Qt::MoveAction);
+        if (drag->target() != this && m_view)
+            m_view->removeFromGrouping(column);
+    });
 }
 
 void GroupByBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_pressedLevel >= 0
-        && levelAt(event->position().toPoint()) == m_pressedLevel)
-        m_view->sortBy(m_view->groupingColumns()[size_t(m_pressedLevel)], false);
-    m_pressedLevel = -1;
-    update();
-    QWidget::mouseReleaseEvent(event);
+    ui::guarded([&] {
+        if (event->button() == Qt::LeftButton && m_pressedLevel >= 0
+            && levelAt(event->position().toPoint()) == m_pressedLevel)
+            m_view->sortBy(m_view->groupingColumns()[size_t(m_pressedLevel)], false);
+        m_pressedLevel = -1;
+        update();
+        QWidget::mouseReleaseEvent(event);
+    });
 }
 
 std::unique_ptr<QMenu> GroupByBox::createMenu(int level)
@@ -219,7 +226,7 @@ std::unique_ptr<QMenu> GroupByBox::createMenu(int level)
 
 void GroupByBox::contextMenuEvent(QContextMenuEvent *event)
 {
-    createMenu(levelAt(event->pos()))->exec(event->globalPos());
+    ui::guarded([&] { createMenu(levelAt(event->pos()))->exec(event->globalPos()); });
 }
 
 // Drags come from this view's header or from this box; a drag from any other widget of the
@@ -257,20 +264,22 @@ void GroupByBox::dragLeaveEvent(QDragLeaveEvent *)
 
 void GroupByBox::dropEvent(QDropEvent *event)
 {
-    m_dropMark = -1;
-    update();
-    const int column = draggedColumn(event);
-    if (column < 0)
-        return event->ignore();
-    int level = dropLevel(event->position().toPoint());
-    // A button moved to the right leaves a gap behind it that the levels close.
-    const std::vector<int> grouping = m_view->groupingColumns();
-    const auto found = std::find(grouping.begin(), grouping.end(), column);
-    if (found != grouping.end() && found - grouping.begin() < level)
-        --level;
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    m_view->groupByColumn(column, level);
+    ui::guarded([&] {
+        m_dropMark = -1;
+        update();
+        const int column = draggedColumn(event);
+        if (column < 0)
+            return event->ignore();
+        int level = dropLevel(event->position().toPoint());
+        // A button moved to the right leaves a gap behind it that the levels close.
+        const std::vector<int> grouping = m_view->groupingColumns();
+        const auto found = std::find(grouping.begin(), grouping.end(), column);
+        if (found != grouping.end() && found - grouping.begin() < level)
+            --level;
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        m_view->groupByColumn(column, level);
+    });
 }
 
 } // namespace grid

@@ -2,6 +2,7 @@
 
 #include "grid/FieldChooser.h"
 #include "grid/GridView.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QActionGroup>
 #include <QPointer>
@@ -48,10 +49,10 @@ HeaderMenu::HeaderMenu(GridView *view, int column, QWidget *parent)
     const QPointer<GridView> target(view);
     auto act = [this, target](QMenu *menu, const QString &text, auto work) {
         QAction *action = menu->addAction(text);
-        connect(action, &QAction::triggered, this, [target, work] {
-            if (target)
-                work(*target);
-        });
+        connect(action, &QAction::triggered, this, ui::guard([target, work] {
+                    if (target)
+                        work(*target);
+                }));
         return action;
     };
 

@@ -2,6 +2,7 @@
 
 #include "grid/GridView.h"
 #include "grid/core/Search.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,15 +47,16 @@ IncrementalSearch::IncrementalSearch(GridView *view)
 {
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
-    connect(&m_pause, &QTimer::timeout, this, &IncrementalSearch::stop);
+    connect(&m_pause, &QTimer::timeout, this, ui::guard(this, &IncrementalSearch::stop));
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
-    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (!m_moving)
-            stop();
-    });
-    connect(view->model(), &QAbstractItemModel::modelReset, this, &IncrementalSearch::stop);
-    connect(view->model(), &QAbstractItemModel::layoutChanged, this, &IncrementalSearch::stop);
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, ui::guard([this] {
+                if (!m_moving)
+                    stop();
+            }));
+    connect(view->model(), &QAbstractItemModel::modelReset, this, ui::guard(this, &IncrementalSearch::stop));
+    connect(view->model(), &QAbstractItemModel::layoutChanged, this,
+            ui::guard(this, &IncrementalSearch::stop));
     placeOverlay();
 }
 
@@ -76,43 +78,45 @@ void IncrementalSearch::stop()
 
 bool IncrementalSearch::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport()) {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-            placeOverlay();
-        return false;
-    }
-    if (watched != m_view || event->type() != QEvent::KeyPress)
-        return false;
-    const auto *key = static_cast<QKeyEvent *>(event);
-    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    if (key->modifiers() & commands) {
-        stop();
-        return false;
-    }
-    if (isActive() && key->key() == Qt::Key_Escape) {
-        stop();
-        return true;
-    }
-    if (isActive() && key->key() == Qt::Key_Backspace) {
-        m_text.chop(1);
-        if (m_text.isEmpty())
+    return ui::guardedOr(false, [&] {
+        if (watched == m_view->viewport()) {
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+                placeOverlay();
+            return false;
+        }
+        if (watched != m_view || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (key->modifiers() & commands) {
             stop();
-        else
-            type(m_text);
-        return true;
-    }
-    const QString typed = key->text();
-    const bool printable
-        = !typed.isEmpty() && typed.at(0).isPrint() && (isActive() || !typed.at(0).isSpace());
-    // "+" and "-" open and close a group; they search only once a search runs.
-    const bool onGroup
-        = m_view->currentIndex().isValid() && m_view->sourceRowAt(m_view->currentIndex().row()) < 0;
-    if (!printable || (!isActive() && onGroup && (typed == u"+" || typed == u"-"))) {
-        stop();
-        return false;
-    }
-    type(m_text + typed);
-    return true; // taken even when nothing matched: letters are never the view's shortcuts
+            return false;
+        }
+        if (isActive() && key->key() == Qt::Key_Escape) {
+            stop();
+            return true;
+        }
+        if (isActive() && key->key() == Qt::Key_Backspace) {
+            m_text.chop(1);
+            if (m_text.isEmpty())
+                stop();
+            else
+                type(m_text);
+            return true;
+        }
+        const QString typed = key->text();
+        const bool printable
+            = !typed.isEmpty() && typed.at(0).isPrint() && (isActive() || !typed.at(0).isSpace());
+        // "+" and "-" open and close a group; they search only once a search runs.
+        const bool onGroup
+            = m_view->currentIndex().isValid() && m_view->sourceRowAt(m_view->currentIndex().row()) < 0;
+        if (!printable || (!isActive() && onGroup && (typed == u"+" || typed == u"-"))) {
+            stop();
+            return false;
+        }
+        type(m_text + typed);
+        return true; // taken even when nothing matched: letters are never the view's shortcuts
+    });
 }
 
 // Looks for the text from the focused row; the search goes on with it when found.

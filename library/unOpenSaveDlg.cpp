@@ -1,5 +1,6 @@
 #include "library/unOpenSaveDlg.h"
 
+#include "base/Error.h"
 #include "db/Connection.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
@@ -8,9 +9,8 @@
 #include "library/QueryHost.h"
 #include "library/SavedQueries.h"
 #include "params/EditActions.h"
-#include "base/Error.h"
 #include "ui/ActionList.h"
-#include "ui/Application.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/FileDialog.h"
 #include "ui/InputPrompt.h"
 #include "ui/MessageBox.h"
@@ -100,13 +100,15 @@ TfrmOpenSaveDlg::TfrmOpenSaveDlg(db::Connection &connection, library::QueryHost 
     barPrincipal->addSeparator();
     barPrincipal->addActions({acNovo, acApagar});
 
-    connect(acAbrir, &QAction::triggered, this, &TfrmOpenSaveDlg::acAbrirExecute);
-    connect(acAbrirFicheiro, &QAction::triggered, this, &TfrmOpenSaveDlg::acAbrirFicheiroExecute);
-    connect(acGuardar, &QAction::triggered, this, &TfrmOpenSaveDlg::acGuardarExecute);
-    connect(acGuardarFicheiro, &QAction::triggered, this, &TfrmOpenSaveDlg::acGuardarFicheiroExecute);
-    connect(acCancelar, &QAction::triggered, this, &TfrmOpenSaveDlg::acCancelarExecute);
-    connect(acNovo, &QAction::triggered, this, &TfrmOpenSaveDlg::acNovoExecute);
-    connect(acApagar, &QAction::triggered, this, &TfrmOpenSaveDlg::acApagarExecute);
+    connect(acAbrir, &QAction::triggered, this, ui::guard(this, &TfrmOpenSaveDlg::acAbrirExecute));
+    connect(acAbrirFicheiro, &QAction::triggered, this,
+            ui::guard(this, &TfrmOpenSaveDlg::acAbrirFicheiroExecute));
+    connect(acGuardar, &QAction::triggered, this, ui::guard(this, &TfrmOpenSaveDlg::acGuardarExecute));
+    connect(acGuardarFicheiro, &QAction::triggered, this,
+            ui::guard(this, &TfrmOpenSaveDlg::acGuardarFicheiroExecute));
+    connect(acCancelar, &QAction::triggered, this, ui::guard(this, &TfrmOpenSaveDlg::acCancelarExecute));
+    connect(acNovo, &QAction::triggered, this, ui::guard(this, &TfrmOpenSaveDlg::acNovoExecute));
+    connect(acApagar, &QAction::triggered, this, ui::guard(this, &TfrmOpenSaveDlg::acApagarExecute));
 }
 
 TfrmOpenSaveDlg::~TfrmOpenSaveDlg()
@@ -302,14 +304,7 @@ void TfrmOpenSaveDlg::acAbrirFicheiroExecute()
     const QString fileName = ui::FileDialog::open(QueryFileFilter, QueryFileExtension, this);
     if (fileName.isEmpty() || !QFile::exists(fileName))
         return;
-    library::QueryFileContents contents;
-    try {
-        contents = library::readQueryFile(fileName);
-    } catch (const library::QueryFileError &error) {
-        ui::MessageBox::error(error.message(),
-                              error.caption().isEmpty() ? ui::Application::title() : error.caption(), this);
-        return;
-    }
+    const library::QueryFileContents contents = library::readQueryFile(fileName);
     m_host.loadQueryText(library::withLineBreaks(contents.sql, contents.lineBreak));
     m_host.setLayoutBytes(contents.layout);
     m_host.QueryId = 0;
@@ -324,18 +319,13 @@ void TfrmOpenSaveDlg::acGuardarFicheiroExecute()
     const QString fileName = ui::FileDialog::save(proposed, QueryFileFilter, QueryFileExtension, this);
     if (fileName.isEmpty())
         return;
-    try {
-        library::writeQueryFile(fileName,
-                                {
-                                    .title = m_host.QueryName,
-                                    .sql = m_host.queryText(),
-                                    .lineBreak = m_host.queryLineBreak(),
-                                    .layout = m_host.currentLayout(),
-                                });
-    } catch (const library::QueryFileError &error) {
-        ui::MessageBox::error(error.message(), ui::Application::title(), this);
-        return;
-    }
+    library::writeQueryFile(fileName,
+                            {
+                                .title = m_host.QueryName,
+                                .sql = m_host.queryText(),
+                                .lineBreak = m_host.queryLineBreak(),
+                                .layout = m_host.currentLayout(),
+                            });
     done(ModalOk);
 }
 
@@ -351,24 +341,28 @@ void TfrmOpenSaveDlg::gridSQLsDblClick()
 
 void TfrmOpenSaveDlg::reject()
 {
-    done(ModalCancel);
+    ui::guarded([&] { done(ModalCancel); });
 }
 
 void TfrmOpenSaveDlg::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
-    gridSQLs->setFocus();
+    ui::guarded([&] {
+        QDialog::showEvent(event);
+        gridSQLs->setFocus();
+    });
 }
 
 bool TfrmOpenSaveDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == gridSQLs->viewport()) {
-        if (event->type() == QEvent::Resize)
-            fitDescription();
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            gridSQLsDblClick();
-            return true;
+    return ui::guardedOr(false, [&] {
+        if (watched == gridSQLs->viewport()) {
+            if (event->type() == QEvent::Resize)
+                fitDescription();
+            if (event->type() == QEvent::MouseButtonDblClick) {
+                gridSQLsDblClick();
+                return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }

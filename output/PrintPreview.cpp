@@ -1,5 +1,6 @@
 #include "output/PrintPreview.h"
 
+#include "ui/ErrorBoundary.h"
 #include "ui/ProgressDialog.h"
 
 #include <QAction>
@@ -173,9 +174,9 @@ PrintPreview::PrintPreview(const grid::GridData &data, const grid::ColumnSet &co
     m_optionsAction->setIcon(m_dialog.style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     if (auto *bar = m_dialog.findChild<QToolBar *>())
         bar->insertAction(m_printAction, m_optionsAction);
-    QObject::connect(m_optionsAction, &QAction::triggered, &m_dialog, [this] { showOptions(); });
+    QObject::connect(m_optionsAction, &QAction::triggered, &m_dialog, ui::guard([this] { showOptions(); }));
     QObject::connect(&m_dialog, &QPrintPreviewDialog::paintRequested, &m_dialog,
-                     [this](QPrinter *printer) { paintReport(printer); });
+                     ui::guard([this](QPrinter *printer) { paintReport(printer); }));
 }
 
 PrintPreview::~PrintPreview() = default;

@@ -1,6 +1,7 @@
 #include "params/EditActions.h"
 
 #include "ui/ActionList.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
 
 #include <QAction>
@@ -62,7 +63,7 @@ EditActions createEditActions(ui::ActionList *list, QWidget *window)
     // at every idle moment could wait on another program.
     auto hasText = std::make_shared<bool>(clipboardHasText());
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, window,
-                     [hasText] { *hasText = clipboardHasText(); });
+                     ui::guard([hasText] { *hasText = clipboardHasText(); }));
     actions.acColar = make(u"acColar"_s, u"Colar"_s, u"colar"_s, QKeySequence(Qt::CTRL | Qt::Key_V),
                            [hasText](QAction *action) {
                                const QLineEdit *edit = focusedEdit();
@@ -70,18 +71,18 @@ EditActions createEditActions(ui::ActionList *list, QWidget *window)
                            });
     actions.acCopiar->setEnabled(false);
     actions.acCortar->setEnabled(false);
-    QObject::connect(actions.acCopiar, &QAction::triggered, window, [] {
-        if (QLineEdit *edit = focusedEdit())
-            edit->copy();
-    });
-    QObject::connect(actions.acCortar, &QAction::triggered, window, [] {
-        if (QLineEdit *edit = focusedEdit())
-            edit->cut();
-    });
-    QObject::connect(actions.acColar, &QAction::triggered, window, [] {
-        if (QLineEdit *edit = focusedEdit())
-            edit->paste();
-    });
+    QObject::connect(actions.acCopiar, &QAction::triggered, window, ui::guard([] {
+                         if (QLineEdit *edit = focusedEdit())
+                             edit->copy();
+                     }));
+    QObject::connect(actions.acCortar, &QAction::triggered, window, ui::guard([] {
+                         if (QLineEdit *edit = focusedEdit())
+                             edit->cut();
+                     }));
+    QObject::connect(actions.acColar, &QAction::triggered, window, ui::guard([] {
+                         if (QLineEdit *edit = focusedEdit())
+                             edit->paste();
+                     }));
     return actions;
 }
 

@@ -1,12 +1,13 @@
 #include "params/PickerDialog.h"
 
-#include "session/Session.h"
-#include "session/QueryRunner.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "gridsource/DatasetSource.h"
 #include "params/EditActions.h"
+#include "session/QueryRunner.h"
+#include "session/Session.h"
 #include "ui/ActionList.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,8 +80,8 @@ PickerDialog::PickerDialog(session::Session &database, const QString &sql, QList
     acColar = edit.acColar;
     barPrincipal->addActions({acEscolher, acCancelar});
 
-    connect(acEscolher, &QAction::triggered, this, &PickerDialog::acEscolherExecute);
-    connect(acCancelar, &QAction::triggered, this, &PickerDialog::acCancelarExecute);
+    connect(acEscolher, &QAction::triggered, this, ui::guard(this, &PickerDialog::acEscolherExecute));
+    connect(acCancelar, &QAction::triggered, this, ui::guard(this, &PickerDialog::acCancelarExecute));
     connect(gridView, &QAbstractItemView::doubleClicked, acEscolher, &QAction::trigger);
 }
 
@@ -104,20 +105,24 @@ void PickerDialog::acCancelarExecute()
 // Closing the window answers as "Cancelar" does.
 void PickerDialog::reject()
 {
-    done(ModalCancel);
+    ui::guarded([&] { done(ModalCancel); });
 }
 
 void PickerDialog::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
-    gridView->setFocus();
+    ui::guarded([&] {
+        QDialog::showEvent(event);
+        gridView->setFocus();
+    });
 }
 
 bool PickerDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == gridView->viewport() && event->type() == QEvent::Resize)
-        fitColumns();
-    return QDialog::eventFilter(watched, event);
+    return ui::guardedOr(false, [&] {
+        if (watched == gridView->viewport() && event->type() == QEvent::Resize)
+            fitColumns();
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 bool PickerDialog::openList()

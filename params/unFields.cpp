@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/Transaction.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -169,16 +170,17 @@ TfrmFields::TfrmFields(db::Connection &connection, QWidget &mainWindow, QTabWidg
                              u":lista_clientes"_s, u":lista_fornecedores"_s, u":lista_artigos"_s});
 
     // A click on the table already selected selects it again, and a key moves the selection.
-    connect(listTables, &QListWidget::currentRowChanged, this, &TfrmFields::listTablesClick);
-    connect(listTables, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (listTables->row(item) == m_tableRowAtPress)
-            listTablesClick();
-    });
+    connect(listTables, &QListWidget::currentRowChanged, this, ui::guard(this, &TfrmFields::listTablesClick));
+    connect(listTables, &QListWidget::itemClicked, this, ui::guard([this](QListWidgetItem *item) {
+                if (listTables->row(item) == m_tableRowAtPress)
+                    listTablesClick();
+            }));
     listTables->viewport()->installEventFilter(this);
-    connect(listFields, &QListWidget::itemSelectionChanged, this, &TfrmFields::listFieldsClick);
+    connect(listFields, &QListWidget::itemSelectionChanged, this,
+            ui::guard(this, &TfrmFields::listFieldsClick));
     for (QListWidget *list : {listTables, listFields, listVariables})
         connect(list, &QListWidget::itemDoubleClicked, this,
-                [this, list] { listTablesFieldsOrVariablesDblClick(list); });
+                ui::guard([this, list] { listTablesFieldsOrVariablesDblClick(list); }));
 
     layOutFieldsPage();
 }
@@ -187,10 +189,12 @@ TfrmFields::~TfrmFields() = default;
 
 void TfrmFields::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
-    // A window given back by the system (restored, uncovered) is not a new showing.
-    if (!event->spontaneous())
-        FormShow();
+    ui::guarded([&] {
+        QWidget::showEvent(event);
+        // A window given back by the system (restored, uncovered) is not a new showing.
+        if (!event->spontaneous())
+            FormShow();
+    });
 }
 
 void TfrmFields::resizeEvent(QResizeEvent *event)
@@ -310,9 +314,11 @@ void TfrmFields::mmSQLEnter()
 
 bool TfrmFields::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == mmSQL && event->type() == QEvent::FocusIn)
-        mmSQLEnter();
-    else if (watched == listTables->viewport() && event->type() == QEvent::MouseButtonPress)
-        m_tableRowAtPress = listTables->currentRow();
-    return QWidget::eventFilter(watched, event);
+    return ui::guardedOr(false, [&] {
+        if (watched == mmSQL && event->type() == QEvent::FocusIn)
+            mmSQLEnter();
+        else if (watched == listTables->viewport() && event->type() == QEvent::MouseButtonPress)
+            m_tableRowAtPress = listTables->currentRow();
+        return QWidget::eventFilter(watched, event);
+    });
 }

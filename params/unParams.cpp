@@ -1,12 +1,13 @@
 #include "params/unParams.h"
 
-#include "session/Session.h"
 #include "params/EditActions.h"
 #include "params/ParamEditors.h"
 #include "params/unCustomersDlg.h"
 #include "params/unProductsDlg.h"
+#include "session/Session.h"
 #include "ui/ActionList.h"
 #include "ui/ButtonEdit.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -80,8 +81,8 @@ TfrmParams::TfrmParams(session::Session &database, QString &paramsText, QWidget 
     barPrincipal->addSeparator();
     barPrincipal->addActions({acCopiar, acCortar, acColar});
 
-    connect(acExecutar, &QAction::triggered, this, &TfrmParams::acExecutarExecute);
-    connect(acCancelar, &QAction::triggered, this, &TfrmParams::acCancelarExecute);
+    connect(acExecutar, &QAction::triggered, this, ui::guard(this, &TfrmParams::acExecutarExecute));
+    connect(acCancelar, &QAction::triggered, this, ui::guard(this, &TfrmParams::acCancelarExecute));
 }
 
 TfrmParams::~TfrmParams() = default;
@@ -147,12 +148,12 @@ void TfrmParams::addRow(int position)
         params::showValue(editor, typeClass, entry->Value);
     editor->installEventFilter(this);
     if (auto *button = qobject_cast<ui::ButtonEdit *>(editor); button && picker != params::Picker::None) {
-        connect(button, &ui::ButtonEdit::buttonClicked, this, [this, button, picker] {
-            if (picker == params::Picker::Products)
-                ButtonClickListaArtigos(button);
-            else
-                ButtonClickListaEntidades(button);
-        });
+        connect(button, &ui::ButtonEdit::buttonClicked, this, ui::guard([this, button, picker] {
+                    if (picker == params::Picker::Products)
+                        ButtonClickListaArtigos(button);
+                    else
+                        ButtonClickListaEntidades(button);
+                }));
     }
     editor->show();
 
@@ -215,7 +216,7 @@ void TfrmParams::acCancelarExecute()
 // Closing the window answers as "Cancelar" does.
 void TfrmParams::reject()
 {
-    done(ModalCancel);
+    ui::guarded([&] { done(ModalCancel); });
 }
 
 void TfrmParams::ButtonClickListaArtigos(QLineEdit *sender)
@@ -242,12 +243,14 @@ void TfrmParams::ButtonClickListaEntidades(QLineEdit *sender)
 
 bool TfrmParams::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
+    return ui::guardedOr(false, [&] {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                focusNextChild();
+                return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }

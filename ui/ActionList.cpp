@@ -1,10 +1,11 @@
 #include "ui/ActionList.h"
 
-#include "ui/Application.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace ui {
@@ -15,7 +16,8 @@ ActionList::ActionList(QObject *parent)
     // aboutToBlock is emitted once the queue is empty and the loop is about to sleep: events
     // that arrive together are all handled before it, so the rules run once for them.
     if (auto *dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &ActionList::idle);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                ui::guard(this, &ActionList::update));
 }
 
 ActionList::~ActionList() = default;
@@ -33,22 +35,10 @@ void ActionList::update()
     if (m_updating)
         return;
     m_updating = true;
+    const auto done = qScopeGuard([this] { m_updating = false; });
     for (qsizetype i = 0; i < m_actions.size(); ++i) {
         if (m_rules.at(i))
             m_rules.at(i)(m_actions.at(i));
-    }
-    m_updating = false;
-}
-
-void ActionList::idle()
-{
-    // Nothing unwinds through the event dispatcher: an error in a rule is shown like any
-    // error that escapes an event handler.
-    try {
-        update();
-    } catch (const std::exception &error) {
-        m_updating = false;
-        Application::showException(error);
     }
 }
 

@@ -29,8 +29,6 @@ public:
     void update();
 
 private:
-    void idle();
-
     QList<QAction *> m_actions;
     QList<UpdateRule> m_rules;
     bool m_updating = false;

@@ -1,4 +1,5 @@
 #include "ui/DateEdit.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ DateEdit::DateEdit(QWidget *parent)
     setInputMask(QStringLiteral("99-99-9999;_"));
     button()->setText(QString());
     button()->setArrowType(Qt::DownArrow);
-    connect(this, &ButtonEdit::buttonClicked, this, &DateEdit::showCalendar);
+    connect(this, &ButtonEdit::buttonClicked, this, ui::guard(this, &DateEdit::showCalendar));
 }
 
 bool DateEdit::isEmpty() const
@@ -74,10 +75,10 @@ QWidget *DateEdit::calendarPopup()
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_calendar);
     layout->addLayout(buttons);
-    connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate date) { choose(date); });
-    connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) { choose(date); });
-    connect(today, &QPushButton::clicked, this, [this] { choose(QDate::currentDate()); });
-    connect(clear, &QPushButton::clicked, this, [this] { choose(std::nullopt); });
+    connect(m_calendar, &QCalendarWidget::clicked, this, ui::guard([this](QDate date) { choose(date); }));
+    connect(m_calendar, &QCalendarWidget::activated, this, ui::guard([this](QDate date) { choose(date); }));
+    connect(today, &QPushButton::clicked, this, ui::guard([this] { choose(QDate::currentDate()); }));
+    connect(clear, &QPushButton::clicked, this, ui::guard([this] { choose(std::nullopt); }));
     return m_popup;
 }
 
@@ -93,13 +94,15 @@ void DateEdit::showCalendar()
 
 void DateEdit::keyPressEvent(QKeyEvent *event)
 {
-    const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
-    if (altDown || (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier)) {
-        showCalendar();
-        event->accept();
-        return;
-    }
-    ButtonEdit::keyPressEvent(event);
+    ui::guarded([&] {
+        const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
+        if (altDown || (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier)) {
+            showCalendar();
+            event->accept();
+            return;
+        }
+        ButtonEdit::keyPressEvent(event);
+    });
 }
 
 void DateEdit::choose(std::optional<QDate> date)

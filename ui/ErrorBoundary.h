@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace ui {
@@ -13,21 +14,44 @@ namespace ui {
 // Returns true when the work ran to its end.
 bool guarded(const std::function<void()> &work);
 
+// The work's result, or `fallback` when it failed: for handlers that answer Qt, such as event
+// filters.
+template<typename Result, typename Work> Result guardedOr(Result fallback, Work &&work)
+{
+    Result result = fallback;
+    guarded([&] { result = work(); });
+    return result;
+}
+
 // The work as a slot to connect: every call runs through guarded(), with as many of the
 // signal's arguments as the work takes. The call's type names what it forwards to, so that
 // connect() can still find out how many arguments that is.
-template<typename Work> auto guard(Work work)
+template<typename Work> class Guarded
 {
-    return [work = std::move(work)](
-               auto &&...arguments) mutable -> decltype(work(std::forward<decltype(arguments)>(arguments)...),
-                                                        void()) {
-        guarded([&] { work(std::forward<decltype(arguments)>(arguments)...); });
-    };
+public:
+    explicit Guarded(Work work)
+        : m_work(std::move(work))
+    { }
+
+    template<typename... Arguments>
+    auto operator()(Arguments &&...arguments)
+        -> decltype(std::declval<Work &>()(std::forward<Arguments>(arguments)...), void())
+    {
+        guarded([&] { m_work(std::forward<Arguments>(arguments)...); });
+    }
+
+private:
+    Work m_work;
+};
+
+template<typename Work> Guarded<Work> guard(Work work)
+{
+    return Guarded<Work>(std::move(work));
 }
 
-// A member function of `object` as such a slot.
-template<typename Object, typename Result, typename... Parameters>
-auto guard(Object *object, Result (Object::*method)(Parameters...))
+// A member function of `object` (or of a class it derives from) as such a slot.
+template<typename Object, typename Class, typename Result, typename... Parameters>
+auto guard(Object *object, Result (Class::*method)(Parameters...))
 {
     return guard([object, method](Parameters... arguments) { (object->*method)(arguments...); });
 }

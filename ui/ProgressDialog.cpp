@@ -1,5 +1,6 @@
 #include "ui/ProgressDialog.h"
 
+#include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
 
 #include <QElapsedTimer>
@@ -60,7 +61,7 @@ ProgressDialog::ProgressDialog(const QString &caption, QWidget *parent)
     buttons->addWidget(btnCancelar);
     layout->addLayout(buttons);
     setMinimumWidth(260);
-    connect(btnCancelar, &QPushButton::clicked, this, &ProgressDialog::reject);
+    connect(btnCancelar, &QPushButton::clicked, this, ui::guard(this, &ProgressDialog::reject));
     showProgress(0, 0);
 }
 
@@ -125,17 +126,17 @@ bool runWithProgress(QWidget *parent, const QString &caption, const std::functio
                     reached.start();
             } catch (const std::exception &) { }
         };
-        QObject::connect(&dialog, &ProgressDialog::cancelRequested, &dialog, [&] {
+        QObject::connect(&dialog, &ProgressDialog::cancelRequested, &dialog, ui::guard([&] {
             progress.cancel();
             dialog.showCancelling();
             askToStop();
-        });
+        }));
         QTimer refresh;
-        QObject::connect(&refresh, &QTimer::timeout, &dialog, [&] {
+        QObject::connect(&refresh, &QTimer::timeout, &dialog, ui::guard([&] {
             dialog.showProgress(elapsed.elapsed(), progress.count());
             if (progress.isCancelled())
                 askToStop();
-        });
+        }));
         refresh.start(RefreshMs);
         dialog.showProgress(elapsed.elapsed(), progress.count());
         dialog.show();

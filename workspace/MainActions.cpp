@@ -4,6 +4,7 @@
 
 #include "params/unFields.h"
 #include "ui/ActionList.h"
+#include "ui/ErrorBoundary.h"
 #include "workspace/SqlEditor.h"
 
 #include <QApplication>
@@ -102,7 +103,8 @@ void TfrmMain::createActions()
         action->setEnabled(m_session.dbQuery.isActive() && m_session.dbQuery.recNo() > 1);
     };
     const auto notAtEnd = [this](QAction *action) {
-        action->setEnabled(m_session.dbQuery.isActive() && m_session.dbQuery.recNo() < m_session.dbQuery.recordCount());
+        action->setEnabled(m_session.dbQuery.isActive()
+                           && m_session.dbQuery.recNo() < m_session.dbQuery.recordCount());
     };
     const QString exportIcon = u"exportar"_s;
 
@@ -162,28 +164,29 @@ void TfrmMain::createActions()
 
     m_clipboardHasText = clipboardHasText();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            [this] { m_clipboardHasText = clipboardHasText(); });
+            ui::guard([this] { m_clipboardHasText = clipboardHasText(); }));
 
-    connect(acAbrir, &QAction::triggered, this, &TfrmMain::acAbrirExecute);
-    connect(acGuardar, &QAction::triggered, this, &TfrmMain::acGuardarExecute);
-    connect(acCampos, &QAction::triggered, this, &TfrmMain::acCamposExecute);
+    connect(acAbrir, &QAction::triggered, this, ui::guard(this, &TfrmMain::acAbrirExecute));
+    connect(acGuardar, &QAction::triggered, this, ui::guard(this, &TfrmMain::acGuardarExecute));
+    connect(acCampos, &QAction::triggered, this, ui::guard(this, &TfrmMain::acCamposExecute));
     connectExportActions();
-    connect(acCortar, &QAction::triggered, this, [] { runOnFocusedText("cut"); });
-    connect(acCopiar, &QAction::triggered, this, [] { runOnFocusedText("copy"); });
-    connect(acColar, &QAction::triggered, this, [] { runOnFocusedText("paste"); });
-    connect(acExecutar, &QAction::triggered, this, &TfrmMain::acExecutarExecute);
-    connect(acImprimir, &QAction::triggered, this, &TfrmMain::acImprimirExecute);
-    connect(acLimpar, &QAction::triggered, this, &TfrmMain::acLimparExecute);
-    connect(acPrimeiro, &QAction::triggered, this, [this] { m_session.dbQuery.first(); });
-    connect(acAnterior, &QAction::triggered, this, [this] { m_session.dbQuery.prior(); });
-    connect(acSeguinte, &QAction::triggered, this, [this] { m_session.dbQuery.next(); });
-    connect(acUltimo, &QAction::triggered, this, [this] { m_session.dbQuery.last(); });
-    connect(acContarRegistos, &QAction::triggered, this, &TfrmMain::acContarRegistosExecute);
-    connect(acGroupByBox, &QAction::triggered, this, [this] { setGroupByBoxVisible(!groupByBoxVisible()); });
-    connect(acAcercaDe, &QAction::triggered, this, &TfrmMain::acAcercaDeExecute);
-    connect(acFullExpand, &QAction::triggered, this, &TfrmMain::expandAllGroups);
-    connect(acFullCollapse, &QAction::triggered, this, &TfrmMain::collapseAllGroups);
-    connect(acResetGrid, &QAction::triggered, this, &TfrmMain::acResetGridExecute);
+    connect(acCortar, &QAction::triggered, this, ui::guard([] { runOnFocusedText("cut"); }));
+    connect(acCopiar, &QAction::triggered, this, ui::guard([] { runOnFocusedText("copy"); }));
+    connect(acColar, &QAction::triggered, this, ui::guard([] { runOnFocusedText("paste"); }));
+    connect(acExecutar, &QAction::triggered, this, ui::guard(this, &TfrmMain::acExecutarExecute));
+    connect(acImprimir, &QAction::triggered, this, ui::guard(this, &TfrmMain::acImprimirExecute));
+    connect(acLimpar, &QAction::triggered, this, ui::guard(this, &TfrmMain::acLimparExecute));
+    connect(acPrimeiro, &QAction::triggered, this, ui::guard([this] { m_session.dbQuery.first(); }));
+    connect(acAnterior, &QAction::triggered, this, ui::guard([this] { m_session.dbQuery.prior(); }));
+    connect(acSeguinte, &QAction::triggered, this, ui::guard([this] { m_session.dbQuery.next(); }));
+    connect(acUltimo, &QAction::triggered, this, ui::guard([this] { m_session.dbQuery.last(); }));
+    connect(acContarRegistos, &QAction::triggered, this, ui::guard(this, &TfrmMain::acContarRegistosExecute));
+    connect(acGroupByBox, &QAction::triggered, this,
+            ui::guard([this] { setGroupByBoxVisible(!groupByBoxVisible()); }));
+    connect(acAcercaDe, &QAction::triggered, this, ui::guard(this, &TfrmMain::acAcercaDeExecute));
+    connect(acFullExpand, &QAction::triggered, this, ui::guard(this, &TfrmMain::expandAllGroups));
+    connect(acFullCollapse, &QAction::triggered, this, ui::guard(this, &TfrmMain::collapseAllGroups));
+    connect(acResetGrid, &QAction::triggered, this, ui::guard(this, &TfrmMain::acResetGridExecute));
 
     // The shortcuts work on every page, also while a bar that shows the action is hidden.
     addActions(actionsMain->actions());

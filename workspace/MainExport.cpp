@@ -2,6 +2,7 @@
 
 #include "grid/GridView.h"
 #include "output/ExportGrid.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QAction>
 
@@ -9,11 +10,11 @@
 void TfrmMain::connectExportActions()
 {
     connect(acExportarHTML, &QAction::triggered, this,
-            [this] { output::ExportGridToHTML(gridResultsDBTableView1, QueryName); });
+            ui::guard([this] { output::ExportGridToHTML(gridResultsDBTableView1, QueryName); }));
     connect(acExportarXML, &QAction::triggered, this,
-            [this] { output::ExportGridToXML(gridResultsDBTableView1, QueryName); });
+            ui::guard([this] { output::ExportGridToXML(gridResultsDBTableView1, QueryName); }));
     connect(acExportarCSV, &QAction::triggered, this,
-            [this] { output::ExportGridToCSV(gridResultsDBTableView1, QueryName); });
+            ui::guard([this] { output::ExportGridToCSV(gridResultsDBTableView1, QueryName); }));
     connect(acExportarXLS, &QAction::triggered, this,
-            [this] { output::ExportGridToXLS(gridResultsDBTableView1, QueryName); });
+            ui::guard([this] { output::ExportGridToXLS(gridResultsDBTableView1, QueryName); }));
 }

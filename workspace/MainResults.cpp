@@ -8,6 +8,7 @@
 #include "grid/core/Layout.h"
 #include "gridsource/DatasetSource.h"
 #include "ui/Application.h"
+#include "ui/ErrorBoundary.h"
 
 #include <QItemSelectionModel>
 #include <QScopeGuard>
@@ -25,8 +26,11 @@ void TfrmMain::rebuildResultColumns()
     const auto resume = qScopeGuard([this] { m_session.dbQuery.enableControls(); });
     gridResultsDBTableView1->setDataSource(std::make_shared<DatasetSource>(&m_session.dbQuery));
     gridResultsDBTableView1->createColumnsFromSource();
-    connect(gridResultsDBTableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TfrmMain::followCurrentRow, Qt::UniqueConnection);
+    // The view may have a new selection model now.
+    disconnect(m_followingRows);
+    m_followingRows
+        = connect(gridResultsDBTableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                  ui::guard(this, &TfrmMain::followCurrentRow));
     followCurrentRecord();
 }
 

@@ -1,5 +1,6 @@
 #include "workspace/Toolbars.h"
 
+#include "ui/ErrorBoundary.h"
 #include "ui/MessageBox.h"
 
 #include <QHBoxLayout>
@@ -47,13 +48,13 @@ ToolbarsDialog::ToolbarsDialog(const QList<ToolbarHome> &bars, QWidget *parent)
     }
     syncChecks();
     listBars->setCurrentRow(0);
-    connect(listBars, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        m_bars.at(listBars->row(item)).bar->setVisible(item->checkState() == Qt::Checked);
-    });
+    connect(listBars, &QListWidget::itemChanged, this, ui::guard([this](QListWidgetItem *item) {
+                m_bars.at(listBars->row(item)).bar->setVisible(item->checkState() == Qt::Checked);
+            }));
 
     btnReset = new QPushButton(u"&Repor..."_s, this);
     btnClose = new QPushButton(u"Fechar"_s, this);
-    connect(btnReset, &QPushButton::clicked, this, &ToolbarsDialog::resetSelected);
+    connect(btnReset, &QPushButton::clicked, this, ui::guard(this, &ToolbarsDialog::resetSelected));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *buttons = new QVBoxLayout;

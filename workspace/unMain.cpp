@@ -6,6 +6,7 @@
 #include "base/IniFile.h"
 #include "base/unVLQ2Tools.h"
 #include "ui/ActionList.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
 #include "ui/KeyStatePanel.h"
 #include "ui/MessageBox.h"
@@ -65,11 +66,12 @@ TfrmMain::TfrmMain(QWidget *parent)
     lHint->setObjectName(u"lHint"_s);
     statusBar()->addWidget(lHint, 1);
 
-    connect(&m_session.dbQuery, &db::Dataset::afterOpen, this, [this] {
+    connect(&m_session.dbQuery, &db::Dataset::afterOpen, this, ui::guard([this] {
         setResultsTabVisible(true);
         pgsMain->setCurrentWidget(tabResults);
-    });
-    connect(&m_session.dbQuery, &db::Dataset::afterClose, this, [this] { setResultsTabVisible(false); });
+    }));
+    connect(&m_session.dbQuery, &db::Dataset::afterClose, this,
+            ui::guard([this] { setResultsTabVisible(false); }));
 
     FormCreate();
 }
@@ -131,7 +133,8 @@ void TfrmMain::createPages()
     gridResultsDBTableView1 = gridResults->tableView();
     gridResultsDBTableView1->setObjectName(u"gridResultsDBTableView1"_s);
     tabResults->setCentralWidget(gridResults);
-    connect(&m_session.dbQuery, &db::Dataset::currentChanged, this, &TfrmMain::followCurrentRecord);
+    connect(&m_session.dbQuery, &db::Dataset::currentChanged, this,
+            ui::guard(this, &TfrmMain::followCurrentRecord));
     pgsMain->addTab(tabResults, u"Resultados"_s);
 }
 
@@ -198,9 +201,11 @@ bool TfrmMain::event(QEvent *event)
 
 void TfrmMain::showEvent(QShowEvent *event)
 {
-    QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    ui::guarded([&] {
+        QMainWindow::showEvent(event);
+        if (!event->spontaneous())
+            FormShow();
+    });
 }
 
 QString TfrmMain::windowStateFileFor(const QString &programFile, const QString &userSettingsFolder)
@@ -283,10 +288,11 @@ void TfrmMain::FormClose()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (!FormCloseQuery()) {
+    // A failure while asking keeps the window open, so that nothing unsaved is lost.
+    if (!ui::guardedOr(false, [this] { return FormCloseQuery(); })) {
         event->ignore();
         return;
     }
-    FormClose();
+    ui::guarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }

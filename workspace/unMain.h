@@ -193,6 +193,7 @@ private:
     void followCurrentRecord();
     void followCurrentRow(const QModelIndex &current);
     bool m_following = false;
+    QMetaObject::Connection m_followingRows;
 };
 
 // The main window of the run, set by the entry point; the other windows reach it through here.

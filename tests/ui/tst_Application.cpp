@@ -28,6 +28,17 @@ protected:
     }
 };
 
+QStringList &logged()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepLog(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    logged().append(QString::fromUtf8(context.category) + u": "_s + message);
+}
+
 } // namespace
 
 class tst_Application : public QObject
@@ -52,6 +63,8 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QList<ui::ShownMessage>, expected);
 
+        logged().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepLog);
         ui::MessageScript script;
         Thrower thrower;
         thrower.kind = Thrower::Kind(kind);
@@ -61,7 +74,12 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(
             this, [&loopWentOn] { loopWentOn = true; }, Qt::QueuedConnection);
         QCoreApplication::processEvents();
+        qInstallMessageHandler(previous);
         QVERIFY(loopWentOn);
+        // A handler that let its error out is a fault of the program's, on record.
+        QCOMPARE(logged().size(), 1);
+        QVERIFY2(logged().first().startsWith(u"vlq2.ui: an exception of type"_s),
+                 qPrintable(logged().first()));
 
         QCOMPARE(script.shown().size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i) {
