@@ -1,13 +1,13 @@
 #include "db/Connection.h"
 
 #include "base/Cp1252.h"
+#include "base/Error.h"
 #include "db/Dataset.h"
 #include "db/FbApi.h"
 #include "db/Guard.h"
 #include "db/RowStore.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "base/Error.h"
 
 #include <QFile>
 #include <QPointer>

@@ -20,4 +20,9 @@ DatabaseError DatabaseError::cancelled(const QString &call)
                          call, {isc_cancelled});
 }
 
+bool DatabaseError::isReadOnlyRefusal() const
+{
+    return m_codes.contains(isc_read_only_trans);
+}
+
 } // namespace db

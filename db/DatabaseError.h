@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 
-
 namespace db {
 
 // Kinds of database error, in the order the error handler reports them. Cancelled comes
@@ -38,6 +37,8 @@ public:
     long gdsCode() const { return m_gdsCode; } // the first error code of the status vector
     const QString &call() const { return m_call; } // e.g. "isc_attach_database"
     const QList<long> &codes() const { return m_codes; } // every error code of the status vector
+    // The server refused a write because the transaction only reads.
+    bool isReadOnlyRefusal() const;
 
 private:
     ErrorKind m_kind;

@@ -15,6 +15,7 @@ struct Transaction::Private
 {
     QPointer<Connection> connection;
     fb::TransactionHandle handle;
+    bool readOnly = false;
 };
 
 namespace {
@@ -62,13 +63,23 @@ void Transaction::start()
         if (!d->connection)
             throw DatabaseError(QStringLiteral("A transação não tem ligação à base de dados."),
                                 ErrorKind::Other, 0, 0, QStringLiteral("isc_start_transaction"));
-        static const char tpb[]
-            = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+        const char tpb[] = {isc_tpb_version3, d->readOnly ? char(isc_tpb_read) : char(isc_tpb_write),
+                            isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
         fb::Status status;
         isc_start_transaction(status, d->handle.ptr(), 1,
                               static_cast<isc_db_handle *>(d->connection->handle()), short(sizeof tpb), tpb);
         status.check("isc_start_transaction");
     });
+}
+
+void Transaction::setReadOnly(bool readOnly)
+{
+    d->readOnly = readOnly;
+}
+
+bool Transaction::isReadOnly() const
+{
+    return d->readOnly;
 }
 
 void Transaction::commit()

@@ -8,7 +8,7 @@ namespace db {
 
 class Connection;
 
-// A transaction on one connection (read committed, wait), started on demand.
+// A transaction on one connection (read committed, record version, wait), started on demand.
 class Transaction : public QObject
 {
     Q_OBJECT
@@ -18,6 +18,11 @@ public:
 
     Connection *connection() const;
     void start(); // no-op when active
+    // A read-only transaction is refused every write by the server, and, being read committed,
+    // holds back no other transaction's garbage however long it stays open. Takes effect at
+    // the next start.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
     // commit() and rollback() close the datasets reading through this transaction (their
     // blobs are read through it); commitRetaining() keeps them open.
     void commit();

@@ -4,7 +4,6 @@
 #include "auth/LoginCheck.h"
 #include "auth/cripto.h"
 #include "base/unVLQ2Tools.h"
-#include "session/Session.h"
 #include "export/ExportArguments.h"
 #include "export/QueryParameters.h"
 #include "grid/Grid.h"
@@ -13,8 +12,9 @@
 #include "gridsource/DatasetSource.h"
 #include "library/QueryFile.h"
 #include "library/SavedQueries.h"
-#include "output/core/GridExport.h"
 #include "output/ReportRenderer.h"
+#include "output/core/GridExport.h"
+#include "session/Session.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBox.h"
 
@@ -277,7 +277,9 @@ private:
             query.open();
         } catch (const db::DatabaseError &error) {
             throw CommandError(QueryFailed,
-                               u"Erro do servidor ao executar a consulta:\n"_s + error.message());
+                               error.isReadOnlyRefusal()
+                                   ? session::Session::executionErrorText(error)
+                                   : u"Erro do servidor ao executar a consulta:\n"_s + error.message());
         }
         return paramsText;
     }

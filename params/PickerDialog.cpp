@@ -45,6 +45,7 @@ PickerDialog::PickerDialog(session::Session &database, const QString &sql, QList
     barPrincipal = frame.barPrincipal;
     barPrincipal->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
+    m_transaction.setReadOnly(true);
     m_dataset.setSelectSql(sql);
     m_dataset.setMasterSource(&database.dbFirmas);
 

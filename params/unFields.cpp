@@ -87,6 +87,7 @@ QHash<QString, QString> readDescriptions(db::Connection &connection, const QStri
                                          const QVariantList &params)
 {
     db::Transaction transaction(&connection);
+    transaction.setReadOnly(true);
     db::Dataset dataset(&connection, &transaction);
     dataset.setSelectSql(sql);
     dataset.prepare();

@@ -65,6 +65,20 @@ Session::Session()
         dbErrorHandlerFIBErrorEvent(error, raise);
     };
     dbFirmas.setSelectSql(FirmasSql);
+    // The user's SQL only reads the product's data; the saved queries are written through
+    // dbTransaction.
+    transQuery.setReadOnly(true);
+}
+
+QString Session::executionErrorText(const DatabaseError &error)
+{
+    if (error.kind() == ErrorKind::Cancelled)
+        return QStringLiteral("A execução da consulta foi cancelada.");
+    if (error.isReadOnlyRefusal())
+        return QStringLiteral("O explorador só lê dados: este comando alteraria a base de dados e não foi "
+                              "executado.\n")
+            + error.message();
+    return error.message();
 }
 
 Session::~Session() = default;

@@ -27,6 +27,10 @@ public:
     db::Dataset dbQuery {&dbConnection, &transQuery};
     db::Dataset dbFirmas {&dbConnection, &dbTransaction};
 
+    // The text of a failed execution for the messages panel or the command's error stream: the
+    // server's own words, after a line of ours when they alone would not tell what happened.
+    static QString executionErrorText(const db::DatabaseError &error);
+
     // Set by the command line option "-ignoredbver".
     bool IgnoreDbVersion = false;
 

@@ -2,9 +2,9 @@
 
 #include "workspace/unMain.h"
 
-#include "session/QueryRunner.h"
-#include "params/unParams.h"
 #include "base/Error.h"
+#include "params/unParams.h"
+#include "session/QueryRunner.h"
 #include "ui/MessageBox.h"
 #include "workspace/SqlEditor.h"
 
@@ -19,7 +19,6 @@ constexpr int ModalOk = 1;
 
 const QString ContarRegistos = u"Contar Registos"_s;
 const QString Resultados = u"Resultados"_s;
-const QString QueryCancelled = u"A execução da consulta foi cancelada."_s;
 
 // Said beside every caption that counts or names a result whose fetch was stopped short.
 QString incompleteMark(const db::Dataset &dataset)
@@ -58,11 +57,12 @@ void TfrmMain::acExecutarExecute()
             applyStoredLayout();
         setResultLevelCaption(QueryName + u' ' + ParamsText + incompleteMark(m_session.dbQuery));
         PrintReportTitle = QueryName;
-        PrintPageHeaderLeft = m_session.dbFirmas.isActive() ? m_session.dbFirmas.asText(u"NOME"_s) : QString();
+        PrintPageHeaderLeft
+            = m_session.dbFirmas.isActive() ? m_session.dbFirmas.asText(u"NOME"_s) : QString();
         if (resultGroupingCount() > 0)
             expandAllGroups();
     } catch (const db::DatabaseError &error) {
-        mmError->setPlainText(error.kind() == db::ErrorKind::Cancelled ? QueryCancelled : error.message());
+        mmError->setPlainText(session::Session::executionErrorText(error));
         setMessagesVisible(true);
         base::abort();
     }

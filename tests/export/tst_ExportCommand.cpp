@@ -179,7 +179,8 @@ class tst_ExportCommand : public QObject
         execute(false);
         QCOMPARE(view->groupingColumnCount(), 1);
         m_levelCaption = main.resultLevelCaption();
-        m_filteredRows = main.session().dbConnection
+        m_filteredRows = main.session()
+                             .dbConnection
                              .queryValue(u"select count(*) from DOC_CABECALHO where FIRMA = 1 and LOCAL = 2 "
                                          u"and DATA between '2008-01-01' and '2030-12-31' and TOTAL > 20"_s)
                              .toInt();
@@ -343,6 +344,10 @@ private Q_SLOTS:
         QTest::newRow("server error")
             << logIn() + QStringList {u"--sql"_s, u"select X from NAO_EXISTE"_s} + csv
             << int(ExitCode::QueryFailed) << u"NAO_EXISTE"_s;
+        QTest::newRow("statement that writes")
+            << logIn() + QStringList {u"--sql"_s, u"update SUP_0001 set NOME = 'ALTERADO'"_s} + csv
+            << int(ExitCode::QueryFailed)
+            << u"O explorador só lê dados: este comando alteraria a base de dados e não foi executado.\n"_s;
         QTest::newRow("unknown company")
             << logIn() + companies + csv + QStringList {u"--firma"_s, u"9"_s, u"--local"_s, u"1"_s}
             << int(ExitCode::UnknownCompany) << u"--firma 1 --local 2"_s;

@@ -1,7 +1,9 @@
 #include "session/Session.h"
+
+#include "base/Error.h"
+#include "db/DatabaseError.h"
 #include "support/DemoDatabase.h"
 #include "support/FirebirdServer.h"
-#include "base/Error.h"
 #include "ui/MessageBox.h"
 
 #include <QTemporaryDir>
@@ -39,10 +41,18 @@ private Q_SLOTS:
     void connectionFailures();
     void lostConnection_data();
     void lostConnection();
+    void queryOnlyReads_data();
+    void queryOnlyReads();
+    void openResultHoldsBackNoGarbage_data();
+    void openResultHoldsBackNoGarbage();
 
 private:
+    // A demo database, made once for the tests that leave it as they found it.
+    QString demoDatabase();
+
     QTemporaryDir m_dir;
     QString m_product;
+    QString m_demo;
 };
 
 void tst_Session::initTestCase()
@@ -50,6 +60,13 @@ void tst_Session::initTestCase()
     QVERIFY(m_dir.isValid());
     m_product = testsupport::createEmptyProductDatabase(m_dir.filePath(u"product"_s));
     QVERIFY(!m_product.isEmpty());
+}
+
+QString tst_Session::demoDatabase()
+{
+    if (m_demo.isEmpty())
+        m_demo = testsupport::createDemoDatabase(m_dir.filePath(u"demo"_s), {.lines = 10});
+    return m_demo;
 }
 
 void tst_Session::connectDatabase_data()
@@ -199,7 +216,8 @@ void tst_Session::lostConnection()
         QVERIFY(server.start());
 
     ui::MessageScript script({wait});
-    QVERIFY_THROWS_EXCEPTION(base::SilentAbort, main.dbConnection.queryValue(u"select 2 from rdb$database"_s));
+    QVERIFY_THROWS_EXCEPTION(base::SilentAbort,
+                             main.dbConnection.queryValue(u"select 2 from rdb$database"_s));
     QVERIFY(!script.shown().isEmpty());
     const ui::ShownMessage question = script.shown().first();
     QCOMPARE(question.kind, ui::MessageKind::Question);
@@ -214,6 +232,96 @@ void tst_Session::lostConnection()
     QTEST(terminated, "terminated");
     if (serverBack)
         QCOMPARE(main.dbConnection.queryValueAsText(u"select 3 from rdb$database"_s), u"3"_s);
+}
+
+void tst_Session::queryOnlyReads_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("select") << u"select NOME from SUP_0001"_s << false;
+    QTest::newRow("update") << u"update SUP_0001 set NOME = 'ALTERADO'"_s << true;
+    QTest::newRow("insert") << u"insert into SUP_0001 (FIRMA, NOME) values (99, 'NOVA')"_s << true;
+    QTest::newRow("delete") << u"delete from SUP_0010"_s << true;
+    QTest::newRow("table created") << u"create table NOVA_TABELA (ID integer)"_s << true;
+    QTest::newRow("block that writes")
+        << u"execute block as begin update SUP_0001 set NOME = 'ALTERADO'; end"_s << true;
+}
+
+// The user's SQL runs in a transaction that only reads: a statement that would write is
+// refused by the server, and nothing of the database changes.
+void tst_Session::queryOnlyReads()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, refused);
+
+    const QString path = demoDatabase();
+    QVERIFY(!path.isEmpty());
+    session::Session main;
+    QVERIFY(main.ConnectDatabase(main.dbConnection, path, u"SYSDBA"_s, u"x"_s, QString()));
+    const auto state = [&main] {
+        return main.dbConnection.queryValueAsText(u"select list(NOME, '|') from SUP_0001"_s)
+            + main.dbConnection.queryValueAsText(u"select count(*) from SUP_0010"_s)
+            + main.dbConnection.queryValueAsText(
+                u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'NOVA_TABELA'"_s);
+    };
+    const QString before = state();
+
+    main.dbQuery.setSelectSql(sql);
+    try {
+        main.dbQuery.open();
+        QVERIFY2(!refused, "the statement was not refused");
+    } catch (const db::DatabaseError &error) {
+        QVERIFY2(refused && error.isReadOnlyRefusal(), qPrintable(error.message()));
+        QCOMPARE(session::Session::executionErrorText(error),
+                 u"O explorador só lê dados: este comando alteraria a base de dados e não foi executado.\n"_s
+                     + error.message());
+    }
+    main.transQuery.rollback();
+    QCOMPARE(state(), before);
+}
+
+void tst_Session::openResultHoldsBackNoGarbage_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("heldBack");
+
+    QTest::newRow("the explorer's") << true << false;
+    QTest::newRow("a transaction that may write") << false << true;
+}
+
+// While a result is open its transaction stays open; others' committed work must still let the
+// oldest active transaction move on, or the server keeps every old record version meanwhile.
+void tst_Session::openResultHoldsBackNoGarbage()
+{
+    QFETCH(bool, readOnly);
+
+    const QString path = demoDatabase();
+    QVERIFY(!path.isEmpty());
+    session::Session main;
+    QVERIFY(main.ConnectDatabase(main.dbConnection, path, u"SYSDBA"_s, u"x"_s, QString()));
+    main.transQuery.setReadOnly(readOnly);
+    main.dbQuery.setSelectSql(u"select current_transaction as ID from RDB$DATABASE"_s);
+    main.dbQuery.open();
+    const qint64 resultTransaction = main.dbQuery.value(u"ID"_s).toLongLong();
+    QVERIFY(resultTransaction > 0);
+
+    db::Connection other;
+    other.setDatabaseName(path);
+    other.setUserName(u"SYSDBA"_s);
+    other.open();
+    for (int i = 0; i < 3; ++i) {
+        db::Transaction work(&other);
+        db::Dataset update(&other, &work);
+        update.setSelectSql(u"update SUP_0001 set NOME = NOME"_s);
+        update.execute();
+        work.commit();
+    }
+    const qint64 oldestActive
+        = other.queryValue(u"select MON$OLDEST_ACTIVE from MON$DATABASE"_s).toLongLong();
+    QVERIFY(main.dbQuery.isActive());
+    QFETCH(bool, heldBack);
+    QCOMPARE(oldestActive <= resultTransaction, heldBack);
 }
 
 QTEST_MAIN(tst_Session)

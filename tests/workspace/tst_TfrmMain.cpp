@@ -4,10 +4,10 @@
 #include "workspace/unMain.h"
 
 #include "MainFixture.h"
+#include "base/Error.h"
 #include "base/IniFile.h"
 #include "support/DemoDatabase.h"
 #include "support/Idle.h"
-#include "base/Error.h"
 #include "ui/ActionList.h"
 #include "ui/KeyStatePanel.h"
 #include "ui/MessageBox.h"
@@ -472,6 +472,24 @@ private Q_SLOTS:
         QCOMPARE(main.resultLevelCaption(), u"Nova consulta "_s);
         QVERIFY(main.close());
         QVERIFY(script.shown().isEmpty());
+    }
+
+    // The editor's SQL only reads: a statement that would write says so before the server's
+    // words, and changes nothing.
+    void writeIsRefusedInMessages()
+    {
+        ui::MessageScript script;
+        TfrmMain main;
+        logIn(main);
+        QVERIFY(execute(main, u"update SUP_0001 set NOME = 'ALTERADO' where FIRMA = 1"_s));
+        const QStringList lines = main.mmError->toPlainText().split(u'\n');
+        QCOMPARE(lines.first(),
+                 u"O explorador só lê dados: este comando alteraria a base de dados e não foi executado."_s);
+        QVERIFY2(lines.size() > 1 && lines.at(1).contains(u"read-only"_s), qPrintable(lines.join(u'|')));
+        QVERIFY(main.messagesVisible());
+        QVERIFY(script.shown().isEmpty());
+        QVERIFY(!execute(main, u"select count(*) from SUP_0001 where NOME = 'ALTERADO'"_s));
+        QCOMPARE(main.session().dbQuery.value(0).toInt(), 0);
     }
 
     void serverErrorGoesToMessages_data()
