@@ -54,6 +54,9 @@ struct Connection::Private
     QList<Transaction *> transactions;
     QList<Dataset *> datasets;
     bool handlingLoss = false;
+    // A lost attachment that could not be made again: the next call that needs the database
+    // meets the loss anew, and its answer may try again.
+    bool awaitingRestore = false;
     // Held while a cancel is being asked, so that a call leaving its cancellable part waits
     // for the request to be done with: no cancel lands on the calls after it.
     std::mutex cancelMutex;
@@ -148,6 +151,7 @@ void Connection::open()
 {
     if (isOpen())
         return;
+    d->awaitingRestore = false;
     guarded(this, [this] {
         try {
             d->attach(d->attachment);
@@ -164,6 +168,7 @@ void Connection::open()
 
 void Connection::close()
 {
+    d->awaitingRestore = false;
     if (!isOpen())
         return;
     closeDataSets();
@@ -329,7 +334,7 @@ QStringList Connection::fieldNames(const QString &table)
 
 void Connection::raise(const DatabaseError &error)
 {
-    if (error.kind() == ErrorKind::LostConnection && isOpen() && !d->handlingLoss) {
+    if (error.kind() == ErrorKind::LostConnection && (isOpen() || d->awaitingRestore) && !d->handlingLoss) {
         d->handlingLoss = true;
         const LostAction action = onConnectionLost ? onConnectionLost() : LostAction::CloseConnection;
         switch (action) {
@@ -371,6 +376,7 @@ void Connection::restore()
             d->attachment.reset();
         }
     }
+    d->awaitingRestore = !restored;
     if (restored) {
         if (onAfterRestore)
             onAfterRestore();

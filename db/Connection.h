@@ -66,6 +66,9 @@ public:
     // onConnectionLost is asked what to do: WaitForRestore re-attaches (restoreAttempts tries,
     // restoreIntervalMs apart) and then reports onAfterRestore or onRestoreFailed;
     // TerminateApplication calls onTerminate. Without a hook the action is CloseConnection.
+    // After a restore that failed the connection is closed, but not given up: the next call
+    // that needs the database fails as lost again and asks anew, so that work goes on once the
+    // server is back.
     std::function<LostAction()> onConnectionLost;
     std::function<void()> onAfterRestore;
     std::function<void()> onRestoreFailed;

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void connectionFailures();
     void lostConnection_data();
     void lostConnection();
+    void restoreAskedAgainOnceServerIsBack();
     void queryOnlyReads_data();
     void queryOnlyReads();
     void openResultHoldsBackNoGarbage_data();
@@ -232,6 +233,44 @@ void tst_Session::lostConnection()
     QTEST(terminated, "terminated");
     if (serverBack)
         QCOMPARE(main.dbConnection.queryValueAsText(u"select 3 from rdb$database"_s), u"3"_s);
+}
+
+// A restore that failed leaves no dead connection: the next call asks again, and once the
+// server is back the work goes on.
+void tst_Session::restoreAskedAgainOnceServerIsBack()
+{
+    testsupport::FirebirdServer server;
+    QVERIFY(server.start());
+    const QString database
+        = testsupport::createEmptyProductDatabase(m_dir.filePath(u"again"_s), server.user());
+    QVERIFY(!database.isEmpty());
+    session::Session main;
+    main.dbConnection.restoreAttempts = 1;
+    main.dbConnection.restoreIntervalMs = 10;
+    {
+        ui::MessageScript quiet;
+        QVERIFY(main.ConnectDatabase(main.dbConnection, server.remotePath(database), server.user(),
+                                     server.password(), QString()));
+    }
+    server.stop();
+
+    const QString select = u"select 1 from rdb$database"_s;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ui::MessageScript script({true});
+        QVERIFY_THROWS_EXCEPTION(base::SilentAbort, main.dbConnection.queryValue(select));
+        QCOMPARE(script.shown().size(), 2);
+        QCOMPARE(script.shown().at(0).kind, ui::MessageKind::Question);
+        QCOMPARE(script.shown().at(1).text, u"Erro ao tentar restabelecer a ligação ao servidor."_s);
+    }
+
+    QVERIFY(server.start());
+    ui::MessageScript script({true});
+    QVERIFY_THROWS_EXCEPTION(base::SilentAbort, main.dbConnection.queryValue(select));
+    QCOMPARE(script.shown().size(), 2);
+    QCOMPARE(script.shown().at(0).kind, ui::MessageKind::Question);
+    QCOMPARE(script.shown().at(1).caption, u"Ligação restabelecida"_s);
+    QVERIFY(main.dbConnection.isOpen());
+    QCOMPARE(main.dbConnection.queryValueAsText(select), u"1"_s);
 }
 
 void tst_Session::queryOnlyReads_data()
