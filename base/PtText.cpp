@@ -97,7 +97,7 @@ QString outOfRange(QStringView text)
 
 QString emptyText()
 {
-    return u"Indique um valor."_s;
+    return NoValue.toString();
 }
 
 // The reason a number was not read, for the form split() found.
@@ -362,7 +362,9 @@ QString formatScaled(qint64 units, int scale)
 
 QString formatFloat(double value, int significant)
 {
-    return portuguese().toString(value, 'g', significant > 0 ? significant : 15);
+    if (significant <= 0 && significant != QLocale::FloatingPointShortest)
+        significant = 15;
+    return portuguese().toString(value, 'g', significant);
 }
 
 QString formatFixed(double value, int decimals)

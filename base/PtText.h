@@ -27,6 +27,8 @@ namespace base::pt {
 inline constexpr QStringView Yes = u"Sim";
 inline constexpr QStringView No = u"Não";
 
+// The message for an empty text where a value is wanted.
+inline constexpr QStringView NoValue = u"Indique um valor.";
 // The message for a number typed with a point.
 inline constexpr QStringView UseComma = u"Use a vírgula como separador decimal.";
 
@@ -101,8 +103,9 @@ Parsed<bool> parseBoolean(QStringView text);
 QString formatWhole(qint64 value);
 // A scaled integer with all its decimals after a comma: 1250 at scale 2 is "12,50".
 QString formatScaled(qint64 units, int scale);
-// With `significant` significant digits (15 when not positive), as few decimals as needed
-// and an exponent for very large or small values: "12,5", "1,5e+20".
+// With `significant` significant digits (15 when not positive; as many as the double needs
+// with QLocale::FloatingPointShortest), as few decimals as needed and an exponent for very
+// large or small values: "12,5", "1,5E+20".
 QString formatFloat(double value, int significant);
 // With `decimals` decimals, or as few as the value needs when negative: "12,50", "0,1".
 QString formatFixed(double value, int decimals);

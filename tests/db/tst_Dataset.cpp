@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 
 #include "base/Cp1252.h"
+#include "base/Error.h"
 #include "db/DbFixture.h"
 
 #include <QBuffer>
@@ -444,7 +445,7 @@ void tst_Dataset::filtersFromBeforeOpen()
     dataset->setFiltered(true);
     dataset->open();
     QCOMPARE(ids(*dataset), (QList<int> {1, 3, 5}));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, dataset->setFilter(QStringLiteral("NADA = 1")));
+    QVERIFY_THROWS_EXCEPTION(base::Error, dataset->setFilter(QStringLiteral("NADA = 1")));
     QCOMPARE(dataset->filter(), QStringLiteral("CLI='T'"));
     QCOMPARE(ids(*dataset), (QList<int> {1, 3, 5}));
 }
@@ -467,7 +468,7 @@ void tst_Dataset::refusesBadFilter()
     auto dataset = query(QStringLiteral("select * from CLIENTES order by ID"));
     dataset->open();
     dataset->setFiltered(true);
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, dataset->setFilter(expression));
+    QVERIFY_THROWS_EXCEPTION(base::Error, dataset->setFilter(expression));
     QCOMPARE(dataset->recordCount(), 5);
 }
 
@@ -547,7 +548,7 @@ void tst_Dataset::refusesEditWithoutStatement()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, dataset->post());
     dataset->cancel();
     QCOMPARE(dataset->asText(QStringLiteral("NOME")), QStringLiteral("Ana"));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, dataset->value(QStringLiteral("NADA")));
+    QVERIFY_THROWS_EXCEPTION(base::Error, dataset->value(QStringLiteral("NADA")));
 }
 
 // The attachment's page fetches, read in a transaction of its own so that every reading
