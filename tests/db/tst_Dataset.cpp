@@ -38,6 +38,7 @@ private Q_SLOTS:
     void bindsValuesOfAnyType_data();
     void bindsValuesOfAnyType();
     void takesParametersFromMaster();
+    void refusesTextTooLongForAParameter();
 
     void navigates();
     void locates_data();
@@ -336,6 +337,24 @@ void tst_Dataset::takesParametersFromMaster()
     detail->setMasterSource(master.get());
     detail->open();
     QCOMPARE(ids(*detail), (QList<int> {11, 12}));
+}
+
+// The user typed it: a message for the user, not a programming error.
+void tst_Dataset::refusesTextTooLongForAParameter()
+{
+    auto dataset = query(QStringLiteral("select ID from CLIENTES where NOME = :NOME"));
+    dataset->prepare();
+    dataset->setParamAsText(0, QString(40000, u'a'));
+    try {
+        dataset->open();
+        QFAIL("the text was bound");
+    } catch (const base::Error &error) {
+        QCOMPARE(error.message(), QStringLiteral("Texto demasiado longo para um parâmetro."));
+    }
+    QVERIFY(!dataset->isActive());
+    dataset->setParamAsText(0, QStringLiteral("Ana"));
+    dataset->open();
+    QVERIFY(dataset->isActive());
 }
 
 void tst_Dataset::navigates()
