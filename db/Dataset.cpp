@@ -1,6 +1,7 @@
 #include "db/Dataset.h"
 
 #include "base/Cp1252.h"
+#include "base/Error.h"
 #include "db/Connection.h"
 #include "db/DatasetPrivate.h"
 #include "db/FbApi.h"
@@ -55,7 +56,7 @@ int Dataset::Private::requireField(const QString &name) const
 {
     const int index = fieldByName.value(name.trimmed().toUpper(), -1);
     if (index < 0)
-        throw std::invalid_argument(QStringLiteral("Campo inexistente: %1").arg(name).toStdString());
+        throw base::Error(QStringLiteral("Campo inexistente: %1").arg(name));
     return index;
 }
 
@@ -319,7 +320,7 @@ QList<int> Dataset::paramIndexes(const QString &name) const
 void Dataset::setParamValue(int index, const QVariant &value)
 {
     if (index < 0 || index >= d->paramValues.size())
-        throw std::out_of_range(QStringLiteral("Parâmetro inexistente: %1").arg(index).toStdString());
+        throw std::out_of_range("Dataset::setParamValue: no parameter " + std::to_string(index));
     d->paramValues[index] = value;
 }
 
@@ -706,7 +707,7 @@ void Dataset::setFieldValue(const QString &field, const QVariant &value)
 {
     const int index = d->requireField(field);
     if (d->state == Private::State::Browse)
-        throw std::logic_error(QStringLiteral("O registo não está em edição.").toStdString());
+        throw std::logic_error("Dataset::setFieldValue: the record is not being edited");
     d->editValues[index] = value;
 }
 

@@ -165,8 +165,8 @@ public:
 
     // A filter such as "CLI='T'" or "A=1 and B<>'x'": comparisons of a field with a literal
     // (=, <>, <, <=, >, >=, is [not] null) joined by and/or/not and parentheses, with SQL's
-    // NULL logic and trailing blanks of texts ignored. Throws std::invalid_argument with a
-    // message for the user when the text is not a filter; the previous filter then stays.
+    // NULL logic and trailing blanks of texts ignored. Throws base::Error with a message for
+    // the user when the text is not a filter; the previous filter then stays.
     void setFilter(const QString &expression);
     QString filter() const;
     void setFiltered(bool filtered);

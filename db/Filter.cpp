@@ -1,10 +1,12 @@
 #include "db/Filter.h"
 
+#include "base/Error.h"
+#include "base/PtText.h"
+
 #include <QDateTime>
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 
 namespace db::detail {
 
@@ -32,11 +34,7 @@ std::optional<double> numberOf(const QVariant &v)
 {
     if (isNumeric(v))
         return v.toDouble();
-    QString text = v.toString().trimmed();
-    text.replace(u',', u'.');
-    bool ok = false;
-    const double d = text.toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
+    return base::pt::parseFloat(v.toString()).optional();
 }
 
 QDateTime dateTimeOf(const QVariant &v)
@@ -46,9 +44,10 @@ QDateTime dateTimeOf(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
     const QString text = v.toString().trimmed();
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd"),
-                                  QStringLiteral("dd-MM-yyyy HH:mm:ss"), QStringLiteral("dd-MM-yyyy"),
-                                  QStringLiteral("dd.MM.yyyy"), QStringLiteral("dd/MM/yyyy")}) {
+    if (const auto stamp = base::pt::parseTimestamp(text))
+        return *stamp;
+    // Dates as SQL writes them.
+    for (const QString &format : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd")}) {
         const QDateTime dt = QDateTime::fromString(text, format);
         if (dt.isValid())
             return dt;
@@ -92,8 +91,9 @@ std::optional<int> compareValues(const QVariant &field, const QVariant &wanted)
         return order(dateTimeOf(field), w);
     }
     case QMetaType::QTime: {
-        const QTime w = wanted.typeId() == QMetaType::QTime ? wanted.toTime()
-                                                            : QTime::fromString(wanted.toString().trimmed());
+        const QTime w = wanted.typeId() == QMetaType::QTime
+            ? wanted.toTime()
+            : base::pt::parseTime(wanted.toString()).optional().value_or(QTime());
         if (!w.isValid())
             return std::nullopt;
         return order(field.toTime(), w);
@@ -116,10 +116,8 @@ struct FilterExpression::Parser
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw std::invalid_argument(QStringLiteral("Filtro inválido \"%1\": %2 (posição %3).")
-                                        .arg(text, what)
-                                        .arg(at + 1)
-                                        .toStdString());
+        throw base::Error(
+            QStringLiteral("Filtro inválido \"%1\": %2 (posição %3).").arg(text, what).arg(at + 1));
     }
 
     void skipBlanks()

@@ -20,8 +20,8 @@ std::optional<int> compareValues(const QVariant &field, const QVariant &wanted);
 class FilterExpression
 {
 public:
-    // Throws std::invalid_argument with a message for the user when the text is not a filter
-    // or names a field that does not exist.
+    // Throws base::Error with a message for the user when the text is not a filter or names a
+    // field that does not exist.
     FilterExpression(const QString &text, const std::function<int(const QString &)> &fieldIndex);
 
     bool matches(const std::function<QVariant(int field)> &valueOf) const;

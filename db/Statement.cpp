@@ -1,13 +1,13 @@
 #include "db/Statement.h"
 
 #include "base/Cp1252.h"
+#include "base/Error.h"
 #include "db/Connection.h"
 #include "db/Transaction.h"
 
 #include <QDateTime>
 
 #include <cstring>
-#include <stdexcept>
 
 namespace db::detail {
 
@@ -109,7 +109,7 @@ void Statement::bindOne(XSQLVAR &var, const XSQLVAR &described, const QVariant &
             return;
         }
         if (bytes.size() > MaxInlineText)
-            throw std::invalid_argument("Texto demasiado longo para um parâmetro.");
+            throw base::Error(QStringLiteral("Texto demasiado longo para um parâmetro."));
         storage = bytes;
         var.sqltype = SQL_TEXT + 1;
         var.sqllen = short(bytes.size());

@@ -1,5 +1,6 @@
 #include "export/QueryParameters.h"
 
+#include "base/PtText.h"
 #include "db/Dataset.h"
 #include "export/CommandError.h"
 #include "params/ParamEditors.h"
@@ -90,7 +91,12 @@ std::pair<QVariant, QString> typedValue(const Asked &parameter, const QString &t
         throw CommandError(BadParameters, invalid);
     try {
         return {params::valueOf(editor.get(), typeClass, parameter.scale), shown};
-    } catch (const params::ConversionError &) {
+    } catch (const params::ConversionError &error) {
+        // A number with a point is the one mistake the form alone does not explain.
+        if (error.message() == base::pt::UseComma)
+            throw CommandError(BadParameters,
+                               u"O valor '%1' do parâmetro %2 não é válido. %3"_s.arg(text, parameter.name,
+                                                                                      error.message()));
         throw CommandError(BadParameters, invalid);
     }
 }

@@ -169,8 +169,14 @@ int choiceOf(const FilterCondition &condition, QString *value, QString *value2)
 }
 
 std::optional<FilterCondition> conditionOf(int choice, int field, const SourceColumn &column,
-                                           const QString &typed, const QString &typed2, bool &valid)
+                                           const QString &typed, const QString &typed2, QString &problem)
 {
+    const auto read = [&](const QString &text) {
+        const base::pt::Parsed<QVariant> value = valueFromText(text, column);
+        if (!value && problem.isEmpty())
+            problem = value.message() == base::pt::UseComma ? value.message() : u"Valor inválido"_s;
+        return value.optional().value_or(QVariant());
+    };
     if (choice <= None || choice >= int(std::size(Choices)))
         return std::nullopt;
     FilterCondition condition {field, Choices[choice].op, {}, {}};
@@ -191,21 +197,22 @@ std::optional<FilterCondition> conditionOf(int choice, int field, const SourceCo
             QVariantList items;
             bool allRead = true;
             for (const QString &part : typed.split(u';')) {
-                items.append(valueFromText(part.trimmed(), column));
-                allRead = allRead && !part.trimmed().isEmpty() && items.constLast().isValid();
+                items.append(read(part.trimmed()));
+                allRead = allRead && items.constLast().isValid();
             }
             if (allRead)
                 condition.value = items;
             break;
         }
-        condition.value = valueFromText(typed, column);
+        condition.value = read(typed);
         if (takesTwoValues(choice))
-            condition.value2 = valueFromText(typed2, column);
+            condition.value2 = read(typed2);
         break;
     }
     const bool complete = !typed.isEmpty() && condition.value.isValid()
         && (!takesTwoValues(choice) || condition.value2.isValid());
-    valid = valid && complete;
+    if (!complete && problem.isEmpty())
+        problem = u"Valor inválido"_s;
     return complete ? std::optional(condition) : std::nullopt;
 }
 
@@ -360,21 +367,21 @@ void CustomFilterDialog::showCondition(const Row &row, const FilterCondition *co
     row.value->setEditText(value);
 }
 
-std::optional<FilterCondition> CustomFilterDialog::conditionOf(const Row &row, bool &valid) const
+std::optional<FilterCondition> CustomFilterDialog::conditionOf(const Row &row, QString &problem) const
 {
     if (!m_source)
         return std::nullopt;
     return operators::conditionOf(row.op->currentIndex(), m_field, m_source->column(m_field),
-                                  row.value->currentText(), {}, valid);
+                                  row.value->currentText(), {}, problem);
 }
 
 Filter CustomFilterDialog::filter() const
 {
     FilterGroup conditions;
     conditions.join = FilterJoin(m_join->checkedId());
-    bool valid = true;
+    QString problem;
     for (const Row &row : m_rows) {
-        if (const auto condition = conditionOf(row, valid))
+        if (const auto condition = conditionOf(row, problem))
             conditions.conditions.push_back(*condition);
     }
     if (conditions.conditions.empty() && m_keepsUnshown)
@@ -387,10 +394,10 @@ Filter CustomFilterDialog::filter() const
 void CustomFilterDialog::accept()
 {
     for (const Row &row : m_rows) {
-        bool valid = true;
-        conditionOf(row, valid);
-        if (!valid) {
-            ui::MessageBox::error(u"Valor inválido"_s, windowTitle(), this);
+        QString problem;
+        conditionOf(row, problem);
+        if (!problem.isEmpty()) {
+            ui::MessageBox::error(problem, windowTitle(), this);
             row.value->setFocus();
             row.value->lineEdit()->selectAll();
             return;

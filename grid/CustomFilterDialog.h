@@ -38,11 +38,12 @@ bool takesTwoValues(int choice);
 bool suitsColumn(int choice, const SourceColumn &column);
 // The choice showing a condition, with its values as the user types them.
 int choiceOf(const FilterCondition &condition, QString *value, QString *value2 = nullptr);
-// The condition of a choice on the field with the values typed; `valid` turns false when a
-// value is missing or not one of the column's type. None when the choice is None or a value
-// is not valid.
+// The condition of a choice on the field with the values typed. When a value is missing or
+// not one of the column's type, `problem` (if still empty) gets what to tell the user:
+// "Valor inválido", or how to type a number when it was typed with a point. None when the
+// choice is None or a value is not valid.
 std::optional<FilterCondition> conditionOf(int choice, int field, const SourceColumn &column,
-                                           const QString &typed, const QString &typed2, bool &valid);
+                                           const QString &typed, const QString &typed2, QString &problem);
 } // namespace operators
 
 // "Filtro personalizado": up to two conditions on one column joined by "E" or "OU", each an
@@ -71,7 +72,7 @@ private:
         QComboBox *value;
     };
     void showCondition(const Row &row, const FilterCondition *condition);
-    std::optional<FilterCondition> conditionOf(const Row &row, bool &valid) const;
+    std::optional<FilterCondition> conditionOf(const Row &row, QString &problem) const;
 
     std::shared_ptr<const DataSource> m_source;
     int m_field = -1;

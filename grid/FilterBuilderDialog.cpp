@@ -269,14 +269,15 @@ void FilterBuilderDialog::showGroup(QTreeWidgetItem *item, const FilterGroup &gr
         showGroup(newGroupItem(item, child.join), child);
 }
 
-FilterGroup FilterBuilderDialog::groupOf(QTreeWidgetItem *item, bool &valid, QWidget **invalidEditor) const
+FilterGroup FilterBuilderDialog::groupOf(QTreeWidgetItem *item, QString &problem,
+                                         QWidget **invalidEditor) const
 {
     FilterGroup group;
     group.join = FilterJoin(item->data(0, JoinRole).toInt());
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem *child = item->child(i);
         if (child->data(0, KindRole).toInt() == GroupRow) {
-            group.groups.push_back(groupOf(child, valid, invalidEditor));
+            group.groups.push_back(groupOf(child, problem, invalidEditor));
             continue;
         }
         const QWidget *row = m_tree->itemWidget(child, 0);
@@ -284,38 +285,36 @@ FilterGroup FilterBuilderDialog::groupOf(QTreeWidgetItem *item, bool &valid, QWi
         if (!m_source || field < 0)
             continue;
         auto *value = row->findChild<QLineEdit *>(u"value"_s);
-        bool complete = true;
+        const bool first = problem.isEmpty();
         const auto condition = operators::conditionOf(
             row->findChild<QComboBox *>(u"operator"_s)->currentIndex() + 1, field, m_source->column(field),
-            value->text(), row->findChild<QLineEdit *>(u"value2"_s)->text(), complete);
+            value->text(), row->findChild<QLineEdit *>(u"value2"_s)->text(), problem);
         if (condition)
             group.conditions.push_back(*condition);
-        if (!complete && valid) {
-            valid = false;
+        if (first && !problem.isEmpty())
             *invalidEditor = value;
-        }
     }
     return group;
 }
 
 Filter FilterBuilderDialog::filter() const
 {
-    bool valid = true;
+    QString problem;
     QWidget *invalidEditor = nullptr;
     Filter filter;
-    filter.root = groupOf(rootItem(), valid, &invalidEditor);
+    filter.root = groupOf(rootItem(), problem, &invalidEditor);
     return filter;
 }
 
 std::optional<Filter> FilterBuilderDialog::checkedFilter()
 {
-    bool valid = true;
+    QString problem;
     QWidget *invalidEditor = nullptr;
     Filter filter;
-    filter.root = groupOf(rootItem(), valid, &invalidEditor);
-    if (valid)
+    filter.root = groupOf(rootItem(), problem, &invalidEditor);
+    if (problem.isEmpty())
         return filter;
-    ui::MessageBox::error(u"Valor inválido"_s, windowTitle(), this);
+    ui::MessageBox::error(problem, windowTitle(), this);
     if (invalidEditor)
         invalidEditor->setFocus();
     return std::nullopt;

@@ -43,7 +43,7 @@ public:
     bool openFile(const QString &path);
     bool saveFile(const QString &path);
 
-    // Refuses, with "Valor inválido", a condition without a valid value.
+    // Refuses, with "Valor inválido" (or how to type a number), a condition without a valid value.
     void accept() override;
     bool apply();
 
@@ -54,7 +54,7 @@ private:
     void showGroup(QTreeWidgetItem *item, const FilterGroup &group);
     QTreeWidgetItem *newGroupItem(QTreeWidgetItem *parent, FilterJoin join);
     QTreeWidgetItem *newConditionItem(QTreeWidgetItem *parent, const FilterCondition *condition);
-    FilterGroup groupOf(QTreeWidgetItem *item, bool &valid, QWidget **invalidEditor) const;
+    FilterGroup groupOf(QTreeWidgetItem *item, QString &problem, QWidget **invalidEditor) const;
     // The filter, or a "Valor inválido" message and nothing.
     std::optional<Filter> checkedFilter();
     void chooseFileToOpen();

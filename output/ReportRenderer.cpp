@@ -1,5 +1,6 @@
 #include "output/ReportRenderer.h"
 
+#include "base/PtText.h"
 #include "grid/core/GridData.h"
 #include "ui/Fonts.h"
 
@@ -289,7 +290,7 @@ void ReportRenderer::Private::paintPageBands(QPainter &painter, int page) const
              metrics);
     const QRectF footer(content.left(), footerBottom - metrics.height(), content.width(), metrics.height());
     const QDate date = settings.datePrinted.isValid() ? settings.datePrinted : QDate::currentDate();
-    drawCell(painter, footer.adjusted(-CellPadding, 0, CellPadding, 0), date.toString(u"dd-MM-yyyy"_s),
+    drawCell(painter, footer.adjusted(-CellPadding, 0, CellPadding, 0), base::pt::formatDate(date),
              Qt::AlignLeft, metrics);
     const int total = int(strips.size() * (pageStarts.size() - 1));
     drawCell(painter, footer.adjusted(-CellPadding, 0, CellPadding, 0),

@@ -1,13 +1,14 @@
 #include "params/ParamEditors.h"
 
+#include "base/PtText.h"
 #include "db/Dataset.h"
 #include "ui/ButtonEdit.h"
 #include "ui/DateEdit.h"
 #include "ui/NumericEdit.h"
 
 #include <QLineEdit>
-#include <QLocale>
-#include <QRegularExpression>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -52,40 +53,12 @@ QChar asciiLower(QChar c)
     return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
 }
 
-QLocale portuguese()
+// A value typed in an editor, or ConversionError with what the user is told.
+template<typename T> T converted(const base::pt::Parsed<T> &parsed)
 {
-    QLocale locale(QLocale::Portuguese, QLocale::Portugal);
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return locale;
-}
-
-// A number as typed in pt_PT form, with its sign, digits and decimal comma, in the form the
-// server reads: "-12,50" gives "-12.50", ",5" gives "0.5", the empty text "0".
-QString plainNumber(const QString &typed)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return u"0"_s;
-    static const QRegularExpression form(u"^([+-]?)(\\d*)(?:,(\\d*))?$"_s);
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch() || (match.capturedLength(2) == 0 && match.capturedLength(3) == 0))
-        throw ConversionError(u"'%1' não é um valor numérico válido."_s.arg(typed));
-    QString number = match.captured(1) == u"-"_s ? u"-"_s : QString();
-    number += match.capturedLength(2) > 0 ? match.captured(2) : u"0"_s;
-    if (match.capturedLength(3) > 0)
-        number += u'.' + match.captured(3);
-    return number;
-}
-
-// Truncated toward zero, exactly: the digits before the point.
-qint64 wholeNumber(const QString &typed)
-{
-    const QString number = plainNumber(typed);
-    bool ok = false;
-    const qint64 whole = number.section(u'.', 0, 0).toLongLong(&ok);
-    if (!ok)
-        throw ConversionError(u"O valor '%1' está fora dos limites."_s.arg(typed));
-    return whole;
+    if (!parsed)
+        throw ConversionError(parsed.message());
+    return *parsed;
 }
 
 QString numberText(const QVariant &value)
@@ -93,7 +66,7 @@ QString numberText(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return portuguese().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        return base::pt::formatFixed(value.toDouble(), -1);
     case QMetaType::QString:
         // An exact decimal, as the server reads it.
         return value.toString().replace(u'.', u',');
@@ -221,14 +194,19 @@ QVariant valueOf(const QWidget *editor, TypeClass typeClass, short scale)
         throw ConversionError(u"'%1' não é uma hora válida."_s.arg(time->text()));
     }
     const QString text = displayedText(editor);
+    const bool empty = text.trimmed().isEmpty();
     switch (typeClass) {
     case TypeClass::Float:
-        return plainNumber(text).toDouble();
-    case TypeClass::Integer:
-        // A decimal column gets the number exactly as typed, for the server to scale.
+        return empty ? 0.0 : converted(base::pt::parseFloat(text));
+    case TypeClass::Integer: {
+        const base::pt::Decimal number
+            = empty ? base::pt::Decimal {} : converted(base::pt::parseDecimal(text));
+        // A decimal column gets the number exactly as typed, for the server to scale; a whole
+        // one its whole part.
         if (scale < 0)
-            return plainNumber(text);
-        return wholeNumber(text);
+            return number.plain();
+        return number.truncated();
+    }
     default:
         return text;
     }
@@ -259,14 +237,12 @@ void assignValue(db::Dataset &query, const QList<int> &positions, const QVariant
 
 qint32 entityCodeOf(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    if (text.trimmed().isEmpty())
         return 0;
-    bool ok = false;
-    const qint32 code = trimmed.toInt(&ok);
-    if (!ok)
+    const qint64 code = converted(base::pt::parseWhole(text));
+    if (code < std::numeric_limits<qint32>::min() || code > std::numeric_limits<qint32>::max())
         throw ConversionError(u"'%1' não é um número inteiro válido."_s.arg(text));
-    return code;
+    return qint32(code);
 }
 
 } // namespace params

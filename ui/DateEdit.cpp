@@ -1,6 +1,8 @@
 #include "ui/DateEdit.h"
 #include "ui/ErrorBoundary.h"
 
+#include "base/PtText.h"
+
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,9 +16,6 @@ namespace ui {
 
 namespace {
 
-const QString dateFormat = QStringLiteral("dd-MM-yyyy");
-const QString timeFormat = QStringLiteral("HH:mm:ss");
-
 // With an input mask the untouched editor still shows its separators; it is empty while no
 // digit has been typed.
 bool hasNoDigit(const QString &text)
@@ -24,11 +23,14 @@ bool hasNoDigit(const QString &text)
     return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
-// The value of a masked text, or none while it is incomplete or names no real date or time.
-template<typename T> std::optional<T> parsed(const QString &text, const QString &format)
+// The value of a masked text, or none while it is incomplete (the mask leaves out the blanks
+// not yet typed: "1_-02-2024" reads "1-02-2024") or names no real date or time.
+template<typename T>
+std::optional<T> parsed(const QLineEdit &editor, base::pt::Parsed<T> (*parse)(QStringView))
 {
-    const T result = T::fromString(text, format);
-    return result.isValid() ? std::optional(result) : std::nullopt;
+    if (!editor.hasAcceptableInput())
+        return std::nullopt;
+    return parse(editor.text()).optional();
 }
 
 } // namespace
@@ -49,12 +51,12 @@ bool DateEdit::isEmpty() const
 
 std::optional<QDate> DateEdit::value() const
 {
-    return parsed<QDate>(text(), dateFormat);
+    return parsed(*this, base::pt::parseDate);
 }
 
 void DateEdit::setValue(std::optional<QDate> date)
 {
-    setText(date ? date->toString(dateFormat) : QString());
+    setText(date ? base::pt::formatDate(*date) : QString());
 }
 
 QWidget *DateEdit::calendarPopup()
@@ -125,12 +127,12 @@ bool TimeEdit::isEmpty() const
 
 std::optional<QTime> TimeEdit::value() const
 {
-    return parsed<QTime>(text(), timeFormat);
+    return parsed(*this, base::pt::parseTime);
 }
 
 void TimeEdit::setValue(std::optional<QTime> time)
 {
-    setText(time ? time->toString(timeFormat) : QString());
+    setText(time ? base::pt::formatTime(*time) : QString());
 }
 
 } // namespace ui

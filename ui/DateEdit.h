@@ -11,9 +11,9 @@ class QCalendarWidget;
 
 namespace ui {
 
-// A date typed as dd-MM-yyyy, with a drop-down calendar (button, Alt+Down or F4) that offers
-// "Hoje" and "Limpar". The editor may be left empty. A date that does not exist (31-02-2024)
-// has no value but its text is kept, so that the caller can tell the user what was wrong.
+// A date typed as base/PtText.h writes it (31-12-2024), with a drop-down calendar (button, Alt+Down or F4)
+// that offers "Hoje" and "Limpar". The editor may be left empty. A date that does not exist (31-02-2024) has
+// no value but its text is kept, so that the caller can tell the user what was wrong.
 class DateEdit : public ButtonEdit
 {
     Q_OBJECT
@@ -38,7 +38,7 @@ private:
     QCalendarWidget *m_calendar = nullptr;
 };
 
-// A time of day typed as HH:mm:ss; empty and impossible times as in DateEdit.
+// A time of day typed as 23:59:59; empty and impossible times as in DateEdit.
 class TimeEdit : public QLineEdit
 {
     Q_OBJECT

@@ -1,21 +1,11 @@
 #include "ui/NumericEdit.h"
 
+#include "base/PtText.h"
+
 #include <QKeyEvent>
-#include <QLocale>
 #include <QRegularExpressionValidator>
 
 namespace ui {
-
-namespace {
-
-QLocale portuguese()
-{
-    QLocale locale(QLocale::Portuguese, QLocale::Portugal);
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return locale;
-}
-
-} // namespace
 
 NumericEdit::NumericEdit(QWidget *parent)
     : QLineEdit(parent)
@@ -43,14 +33,7 @@ bool NumericEdit::isEmpty() const
 
 std::optional<double> NumericEdit::value() const
 {
-    QString typed = text();
-    // "-,5" and ",5" are how people type a fraction; the locale wants the zero.
-    const qsizetype comma = typed.indexOf(u',');
-    if (comma == 0 || (comma == 1 && typed.startsWith(u'-')))
-        typed.insert(comma, u'0');
-    bool ok = false;
-    const double number = portuguese().toDouble(typed, &ok);
-    return ok ? std::optional(number) : std::nullopt;
+    return base::pt::parseFloat(text()).optional();
 }
 
 void NumericEdit::setValue(std::optional<double> value)
@@ -59,8 +42,7 @@ void NumericEdit::setValue(std::optional<double> value)
         clear();
         return;
     }
-    const int precision = m_decimals < 0 ? QLocale::FloatingPointShortest : m_decimals;
-    setText(portuguese().toString(*value, 'f', precision));
+    setText(base::pt::formatFixed(*value, m_decimals));
 }
 
 void NumericEdit::keyPressEvent(QKeyEvent *event)

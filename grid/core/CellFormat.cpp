@@ -1,35 +1,8 @@
 #include "grid/core/CellFormat.h"
 
-#include <QLocale>
+#include "base/PtText.h"
 
 namespace grid {
-
-QString formatScaled(qint64 unscaled, int scale)
-{
-    if (scale <= 0)
-        return QString::number(unscaled);
-    // Digits of the magnitude as text, so that no value is rounded through a double; the
-    // unsigned negation keeps the lowest 64-bit value right.
-    const bool negative = unscaled < 0;
-    const quint64 magnitude = negative ? 0 - quint64(unscaled) : quint64(unscaled);
-    QString digits = QString::number(magnitude);
-    if (digits.size() <= scale)
-        digits.prepend(QString(scale + 1 - digits.size(), u'0'));
-    digits.insert(digits.size() - scale, u',');
-    if (negative)
-        digits.prepend(u'-');
-    return digits;
-}
-
-QString formatReal(double value, int precision)
-{
-    static const QLocale locale = [] {
-        QLocale pt(QLocale::Portuguese, QLocale::Portugal);
-        pt.setNumberOptions(QLocale::OmitGroupSeparator);
-        return pt;
-    }();
-    return locale.toString(value, 'g', precision > 0 ? precision : 15);
-}
 
 QString formatCell(const DataSource &source, int row, int col)
 {
@@ -38,23 +11,22 @@ QString formatCell(const DataSource &source, int row, int col)
     const SourceColumn column = source.column(col);
     switch (column.type) {
     case ColumnType::Integer:
-        return formatScaled(source.int64(row, col), column.scale);
+        return base::pt::formatScaled(source.int64(row, col), column.scale);
     case ColumnType::Float:
-        return formatReal(source.real(row, col), column.precision);
+        return base::pt::formatFloat(source.real(row, col), column.precision);
     case ColumnType::Date:
-        return source.date(row, col).toString(u"dd-MM-yyyy");
+        return base::pt::formatDate(source.date(row, col));
     case ColumnType::Time:
-        return source.time(row, col).toString(u"HH:mm:ss");
+        return base::pt::formatTime(source.time(row, col));
     case ColumnType::Timestamp:
-        return source.date(row, col).toString(u"dd-MM-yyyy") + u' '
-            + source.time(row, col).toString(u"HH:mm:ss");
+        return base::pt::formatTimestamp(source.date(row, col), source.time(row, col));
     case ColumnType::Text:
     case ColumnType::TextBlob:
         return source.text(row, col);
     case ColumnType::BinaryBlob:
         return QStringLiteral("(BLOB)");
     case ColumnType::Boolean:
-        return source.int64(row, col) ? QStringLiteral("Sim") : QStringLiteral("Não");
+        return base::pt::formatBoolean(source.int64(row, col) != 0);
     }
     return {};
 }

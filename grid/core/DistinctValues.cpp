@@ -1,5 +1,6 @@
 #include "grid/core/DistinctValues.h"
 
+#include "base/PtText.h"
 #include "grid/core/CellFormat.h"
 
 #include <QCollator>
@@ -35,26 +36,6 @@ template<typename T> void sortUnique(std::vector<T> &values)
 {
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
-}
-
-QDate dateFromText(const QString &text)
-{
-    for (const auto format : {u"d-M-yyyy", u"d/M/yyyy"}) {
-        const QDate date = QDate::fromString(text, format);
-        if (date.isValid())
-            return date;
-    }
-    return {};
-}
-
-QTime timeFromText(const QString &text)
-{
-    for (const auto format : {u"H:m:s", u"H:m"}) {
-        const QTime time = QTime::fromString(text, format);
-        if (time.isValid())
-            return time;
-    }
-    return {};
 }
 
 } // namespace
@@ -159,23 +140,23 @@ QString DistinctValues::text(int index) const
     const qint64 key = m_keys.empty() ? 0 : m_keys[size_t(index)];
     switch (m_column.type) {
     case ColumnType::Integer:
-        text = formatScaled(key, m_column.scale);
+        text = base::pt::formatScaled(key, m_column.scale);
         break;
     case ColumnType::Float:
-        text = formatReal(m_reals[size_t(index)], m_column.precision);
+        text = base::pt::formatFloat(m_reals[size_t(index)], m_column.precision);
         break;
     case ColumnType::Date:
-        text = QDate::fromJulianDay(key).toString(u"dd-MM-yyyy");
+        text = base::pt::formatDate(QDate::fromJulianDay(key));
         break;
     case ColumnType::Time:
-        text = QTime::fromMSecsSinceStartOfDay(int(key)).toString(u"HH:mm:ss");
+        text = base::pt::formatTime(QTime::fromMSecsSinceStartOfDay(int(key)));
         break;
     case ColumnType::Timestamp:
-        text = QDate::fromJulianDay(key / MillisecondsPerDay).toString(u"dd-MM-yyyy ")
-            + QTime::fromMSecsSinceStartOfDay(int(key % MillisecondsPerDay)).toString(u"HH:mm:ss");
+        text = base::pt::formatTimestamp(QDate::fromJulianDay(key / MillisecondsPerDay),
+                                         QTime::fromMSecsSinceStartOfDay(int(key % MillisecondsPerDay)));
         break;
     case ColumnType::Boolean:
-        text = key ? u"Sim"_s : u"Não"_s;
+        text = base::pt::formatBoolean(key != 0);
         break;
     case ColumnType::Text:
     case ColumnType::TextBlob:
@@ -225,78 +206,61 @@ std::vector<int> DistinctValues::find(const QString &part) const
     return found;
 }
 
-QVariant valueFromText(const QString &typed, const SourceColumn &column)
+base::pt::Parsed<QVariant> valueFromText(const QString &typed, const SourceColumn &column)
 {
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return {};
-    bool ok = false;
+    using base::pt::Parsed;
+    const auto variant = [](const auto &parsed) -> Parsed<QVariant> {
+        if (!parsed)
+            return Parsed<QVariant>::refused(parsed.message());
+        return QVariant(*parsed);
+    };
     switch (column.type) {
     case ColumnType::Text:
     case ColumnType::TextBlob:
-        return typed;
-    case ColumnType::Integer:
-        if (column.scale <= 0) {
-            const qlonglong number = text.toLongLong(&ok);
-            if (ok)
-                return number;
-        }
-        [[fallthrough]];
-    case ColumnType::Float: {
-        QString decimal = text;
-        decimal.replace(u',', u'.');
-        const double number = decimal.toDouble(&ok);
-        if (!ok || !std::isfinite(number))
-            return {};
-        // Digits a double would round are kept as typed; the filter reads them exactly.
-        const qsizetype digits
-            = std::count_if(decimal.cbegin(), decimal.cend(), [](QChar c) { return c.isDigit(); });
-        if (column.type == ColumnType::Integer && digits > 15 && !decimal.contains(u'e', Qt::CaseInsensitive))
-            return decimal;
-        return number;
+        if (typed.trimmed().isEmpty())
+            break;
+        return QVariant(typed);
+    case ColumnType::Integer: {
+        const Parsed<base::pt::Decimal> decimal = base::pt::parseDecimal(typed);
+        if (!decimal)
+            return Parsed<QVariant>::refused(decimal.message());
+        if (decimal->scale == 0 && column.scale <= 0)
+            return QVariant(qlonglong(decimal->units));
+        // Digits a double would round are kept as text; the filter reads them exactly.
+        if (decimal->units <= -ExactInDouble || decimal->units >= ExactInDouble)
+            return QVariant(base::pt::formatScaled(decimal->units, decimal->scale));
+        return variant(base::pt::parseFloat(typed));
     }
+    case ColumnType::Float:
+        return variant(base::pt::parseFloat(typed));
     case ColumnType::Boolean:
-        if (text.compare(u"Sim"_s, Qt::CaseInsensitive) == 0 || text == u"1"_s)
-            return true;
-        if (text.compare(u"Não"_s, Qt::CaseInsensitive) == 0 || text == u"0"_s)
-            return false;
-        return {};
+        return variant(base::pt::parseBoolean(typed));
     case ColumnType::Date:
-        if (const QDate date = dateFromText(text); date.isValid())
-            return date;
-        return {};
+        return variant(base::pt::parseDate(typed));
     case ColumnType::Time:
-        if (const QTime time = timeFromText(text); time.isValid())
-            return time;
-        return {};
-    case ColumnType::Timestamp: {
-        const qsizetype space = text.indexOf(u' ');
-        const QDate date = dateFromText(space < 0 ? text : text.left(space));
-        const QTime time = space < 0 ? QTime(0, 0) : timeFromText(text.mid(space + 1).trimmed());
-        if (date.isValid() && time.isValid())
-            return QDateTime(date, time);
-        return {};
-    }
+        return variant(base::pt::parseTime(typed));
+    case ColumnType::Timestamp:
+        return variant(base::pt::parseTimestamp(typed));
     case ColumnType::BinaryBlob:
-        break;
+        return Parsed<QVariant>::refused(u"Valor inválido"_s);
     }
-    return {};
+    return Parsed<QVariant>::refused(base::pt::NoValue.toString());
 }
 
 QString valueToText(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(u"dd-MM-yyyy");
+        return base::pt::formatDate(value.toDate());
     case QMetaType::QTime:
-        return value.toTime().toString(u"HH:mm:ss");
+        return base::pt::formatTime(value.toTime());
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(u"dd-MM-yyyy HH:mm:ss");
+        return base::pt::formatTimestamp(value.toDateTime());
     case QMetaType::Double:
     case QMetaType::Float:
-        return formatReal(value.toDouble(), 15);
+        return base::pt::formatFloat(value.toDouble(), 15);
     case QMetaType::Bool:
-        return value.toBool() ? u"Sim"_s : u"Não"_s;
+        return base::pt::formatBoolean(value.toBool());
     default:
         return value.toString();
     }

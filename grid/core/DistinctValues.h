@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/PtText.h"
 #include "grid/core/DataSource.h"
 
 #include <QVariant>
@@ -51,13 +52,13 @@ private:
     mutable std::vector<QString> m_texts; // text columns from the start; others as asked
 };
 
-// A value typed by the user for a condition on the column, read in the pt_PT conventions:
-// "12,5" or "12.5", "31-12-2024" or "31/12/2024", "23:59" or "23:59:59", "31-12-2024 23:59",
-// "Sim"/"Não". Integers give qlonglong, scaled integers and floating numbers double (the text
-// itself when a double would not hold its digits), dates QDate, times QTime, timestamps
+// A value typed by the user for a condition on the column, read as base/PtText.h says: "12,5",
+// "31-12-2024" or "31/12/2024", "23:59" or "23:59:59", "31-12-2024 23:59", "Sim"/"Não".
+// Integers give qlonglong, scaled integers and floating numbers double (the text itself, with
+// its comma, when a double would not hold its digits), dates QDate, times QTime, timestamps
 // QDateTime, booleans bool, texts the text as typed. A text that is not a value of the
-// column's type gives an invalid QVariant; an empty text too.
-QVariant valueFromText(const QString &text, const SourceColumn &column);
+// column's type is refused with the reason; an empty text too.
+base::pt::Parsed<QVariant> valueFromText(const QString &text, const SourceColumn &column);
 
 // A condition's value as the user types it back into an editor ("12,5", "31-12-2024").
 QString valueToText(const QVariant &value);

@@ -1,5 +1,6 @@
 #include "grid/core/Filter.h"
 
+#include "base/PtText.h"
 #include "grid/core/CellFormat.h"
 #include "grid/core/DistinctValues.h"
 #include "grid/core/OrderedKey.h"
@@ -94,55 +95,35 @@ std::pair<QDate, QDate> periodDays(FilterOperator op, const QDate &today)
     }
 }
 
-QDate dateOf(const QVariant &value)
+// The operand as a decimal: a text as the user types it, a double by its shortest digits
+// (so that 0,1 at scale 1 is exactly 1), so that nothing is rounded through a double.
+std::optional<base::pt::Decimal> decimalOf(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate();
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return QDate::fromString(value.toString().trimmed(), u"dd-MM-yyyy");
-}
-
-QTime timeOf(const QString &text)
-{
-    const QTime time = QTime::fromString(text, u"HH:mm:ss");
-    return time.isValid() ? time : QTime::fromString(text, u"HH:mm");
-}
-
-// A decimal number as its value times 10^scale, read from its digits rather than through a
-// double, so that 0,1 at scale 1 is exactly 1.
-std::optional<long double> scaledNumber(const QVariant &value, int scale)
-{
-    QString text;
     switch (value.typeId()) {
     case QMetaType::Bool:
-        return value.toBool() ? 1.0L : 0.0L;
+        return base::pt::Decimal {value.toBool() ? 1 : 0, 0};
     case QMetaType::Double:
     case QMetaType::Float:
-        text = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-        break;
+        return base::pt::parseDecimal(base::pt::formatFloat(value.toDouble(), QLocale::FloatingPointShortest))
+            .optional();
     case QMetaType::QString:
-        text = value.toString().trimmed().replace(u',', u'.');
-        break;
+        return base::pt::parseDecimal(value.toString()).optional();
     default:
         if (!value.canConvert<qlonglong>())
             return std::nullopt;
-        text = value.toString();
+        return base::pt::Decimal {value.toLongLong(), 0};
     }
-    bool ok = false;
-    if (text.contains(u'e', Qt::CaseInsensitive)) {
-        const long double number = text.toDouble(&ok);
-        return ok ? std::optional(number * std::pow(10.0L, scale)) : std::nullopt;
-    }
-    const int point = text.indexOf(u'.');
-    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    const QString digits = (point < 0 ? text : text.left(point)) + fraction;
-    if (fraction.contains(u'-') || fraction.contains(u'+'))
+}
+
+// The operand's value times 10^scale; exact while it fits 64 bits.
+std::optional<long double> scaledNumber(const QVariant &value, int scale)
+{
+    const std::optional<base::pt::Decimal> decimal = decimalOf(value);
+    if (!decimal)
         return std::nullopt;
-    const qlonglong mantissa = digits.toLongLong(&ok);
-    if (!ok || digits.isEmpty())
-        return std::nullopt;
-    return mantissa * std::pow(10.0L, scale - int(fraction.size()));
+    if (const std::optional<qint64> units = decimal->unitsAt(scale))
+        return (long double)*units;
+    return decimal->units * std::pow(10.0L, scale - decimal->scale);
 }
 
 // The operand in the terms of the column's cells: numbers, dates and times as the number
@@ -154,37 +135,35 @@ std::optional<long double> numericOperand(const QVariant &value, const SourceCol
         return scaledNumber(value, column.scale);
     case ColumnType::Float:
         // Cells are doubles: the operand must be the double nearest its decimals too.
+        if (value.typeId() == QMetaType::QString)
+            return base::pt::parseFloat(value.toString()).optional();
         if (const auto number = scaledNumber(value, 0))
             return (long double)double(*number);
         return std::nullopt;
     case ColumnType::Boolean:
         if (value.typeId() == QMetaType::QString) {
-            const QString text = value.toString().trimmed();
-            if (text.compare(u"Sim"_s, Qt::CaseInsensitive) == 0)
-                return 1.0L;
-            if (text.compare(u"Não"_s, Qt::CaseInsensitive) == 0)
-                return 0.0L;
+            if (const auto truth = base::pt::parseBoolean(value.toString()))
+                return *truth ? 1.0L : 0.0L;
         }
         return scaledNumber(value, 0);
     case ColumnType::Date: {
-        const QDate date = dateOf(value);
+        QDate date = value.toDate();
+        if (value.typeId() == QMetaType::QString)
+            date = base::pt::parseDate(value.toString()).optional().value_or(QDate());
         return date.isValid() ? std::optional<long double>(date.toJulianDay()) : std::nullopt;
     }
     case ColumnType::Time: {
-        const QTime time
-            = value.typeId() == QMetaType::QTime ? value.toTime() : timeOf(value.toString().trimmed());
+        QTime time = value.toTime();
+        if (value.typeId() == QMetaType::QString)
+            time = base::pt::parseTime(value.toString()).optional().value_or(QTime());
         return time.isValid() ? std::optional<long double>(time.msecsSinceStartOfDay()) : std::nullopt;
     }
     case ColumnType::Timestamp: {
         QDateTime stamp = value.toDateTime();
         if (value.typeId() == QMetaType::QDate)
             stamp = value.toDate().startOfDay();
-        if (value.typeId() == QMetaType::QString) {
-            const QString text = value.toString().trimmed();
-            stamp = QDateTime::fromString(text, u"dd-MM-yyyy HH:mm:ss");
-            if (!stamp.isValid())
-                stamp = dateOf(text).startOfDay();
-        }
+        if (value.typeId() == QMetaType::QString)
+            stamp = base::pt::parseTimestamp(value.toString()).optional().value_or(QDateTime());
         if (!stamp.isValid())
             return std::nullopt;
         return (long double)timestampKey(stamp.date(), stamp.time());

@@ -1,6 +1,6 @@
 #include "grid/core/Summary.h"
 
-#include "grid/core/CellFormat.h"
+#include "base/PtText.h"
 #include "grid/core/OrderedKey.h"
 #include "grid/core/SummaryPass.h"
 
@@ -226,19 +226,20 @@ QString Summaries::text(const SummaryValue &value, const SummaryItem &item, cons
     if (isTextColumn(column.type))
         return source.text(int(value.integer), item.field);
     if (!value.isInteger)
-        return formatReal(value.real, column.precision);
+        return base::pt::formatFloat(value.real, column.precision);
     switch (column.type) {
     case ColumnType::Date:
-        return QDate::fromJulianDay(value.integer).toString(u"dd-MM-yyyy");
+        return base::pt::formatDate(QDate::fromJulianDay(value.integer));
     case ColumnType::Time:
-        return QTime::fromMSecsSinceStartOfDay(int(value.integer)).toString(u"HH:mm:ss");
+        return base::pt::formatTime(QTime::fromMSecsSinceStartOfDay(int(value.integer)));
     case ColumnType::Timestamp:
-        return QDate::fromJulianDay(value.integer / MillisecondsPerDay).toString(u"dd-MM-yyyy") + u' '
-            + QTime::fromMSecsSinceStartOfDay(int(value.integer % MillisecondsPerDay)).toString(u"HH:mm:ss");
+        return base::pt::formatTimestamp(
+            QDate::fromJulianDay(value.integer / MillisecondsPerDay),
+            QTime::fromMSecsSinceStartOfDay(int(value.integer % MillisecondsPerDay)));
     case ColumnType::Boolean:
-        return value.integer ? u"Sim"_s : u"Não"_s;
+        return base::pt::formatBoolean(value.integer != 0);
     default:
-        return formatScaled(value.integer, column.scale);
+        return base::pt::formatScaled(value.integer, column.scale);
     }
 }
 

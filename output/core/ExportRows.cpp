@@ -1,6 +1,6 @@
 #include "output/core/ExportRows.h"
 
-#include "grid/core/CellFormat.h"
+#include "base/PtText.h"
 #include "output/core/GridExport.h"
 
 #include <QDate>
@@ -13,45 +13,6 @@ namespace output {
 namespace {
 
 constexpr int BlockRows = 4096;
-
-void appendDigits(QString &text, int value, int width)
-{
-    char16_t digits[8];
-    for (int i = width - 1; i >= 0; --i) {
-        digits[i] = char16_t(u'0' + value % 10);
-        value /= 10;
-    }
-    text.append(QStringView(digits, width));
-}
-
-// "dd-MM-yyyy" without parsing the pattern for every cell, as QDate::toString does.
-void appendDate(QString &text, qint64 julianDay)
-{
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
-    if (year < 1 || year > 9999) {
-        text.append(QDate::fromJulianDay(julianDay).toString(u"dd-MM-yyyy"));
-        return;
-    }
-    appendDigits(text, day, 2);
-    text.append(u'-');
-    appendDigits(text, month, 2);
-    text.append(u'-');
-    appendDigits(text, year, 4);
-}
-
-// "HH:mm:ss".
-void appendTime(QString &text, qint64 milliseconds)
-{
-    const int seconds = int(milliseconds / 1000);
-    appendDigits(text, seconds / 3600, 2);
-    text.append(u':');
-    appendDigits(text, seconds / 60 % 60, 2);
-    text.append(u':');
-    appendDigits(text, seconds % 60, 2);
-}
 
 } // namespace
 
@@ -89,27 +50,20 @@ QString CellBlock::text(size_t col, int i) const
     if (values.nulls[size_t(i)])
         return {};
     const grid::SourceColumn &column = (*m_columns)[col].source;
-    QString text;
     switch (column.type) {
     case grid::ColumnType::Integer:
-        return grid::formatScaled(values.integers[size_t(i)], column.scale);
+        return base::pt::formatScaled(values.integers[size_t(i)], column.scale);
     case grid::ColumnType::Float:
-        return grid::formatReal(values.reals[size_t(i)], column.precision);
+        return base::pt::formatFloat(values.reals[size_t(i)], column.precision);
     case grid::ColumnType::Date:
-        text.reserve(10);
-        appendDate(text, values.integers[size_t(i)]);
-        return text;
+        return base::pt::formatDate(QDate::fromJulianDay(values.integers[size_t(i)]));
     case grid::ColumnType::Time:
-        text.reserve(8);
-        appendTime(text, values.integers[size_t(i)]);
-        return text;
+        return base::pt::formatTime(QTime::fromMSecsSinceStartOfDay(int(values.integers[size_t(i)])));
     case grid::ColumnType::Timestamp: {
         const qint64 key = values.integers[size_t(i)];
-        text.reserve(19);
-        appendDate(text, key / grid::MillisecondsPerDay);
-        text.append(u' ');
-        appendTime(text, key % grid::MillisecondsPerDay);
-        return text;
+        return base::pt::formatTimestamp(
+            QDate::fromJulianDay(key / grid::MillisecondsPerDay),
+            QTime::fromMSecsSinceStartOfDay(int(key % grid::MillisecondsPerDay)));
     }
     case grid::ColumnType::Text:
     case grid::ColumnType::TextBlob:

@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 
 #include "base/Cp1252.h"
+#include "base/Error.h"
 #include "db/DbFixture.h"
 
 #include <QBuffer>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void bindsValuesOfAnyType_data();
     void bindsValuesOfAnyType();
     void takesParametersFromMaster();
+    void refusesTextTooLongForAParameter();
 
     void navigates();
     void locates_data();
@@ -337,6 +339,24 @@ void tst_Dataset::takesParametersFromMaster()
     QCOMPARE(ids(*detail), (QList<int> {11, 12}));
 }
 
+// The user typed it: a message for the user, not a programming error.
+void tst_Dataset::refusesTextTooLongForAParameter()
+{
+    auto dataset = query(QStringLiteral("select ID from CLIENTES where NOME = :NOME"));
+    dataset->prepare();
+    dataset->setParamAsText(0, QString(40000, u'a'));
+    try {
+        dataset->open();
+        QFAIL("the text was bound");
+    } catch (const base::Error &error) {
+        QCOMPARE(error.message(), QStringLiteral("Texto demasiado longo para um parâmetro."));
+    }
+    QVERIFY(!dataset->isActive());
+    dataset->setParamAsText(0, QStringLiteral("Ana"));
+    dataset->open();
+    QVERIFY(dataset->isActive());
+}
+
 void tst_Dataset::navigates()
 {
     auto dataset = query(QStringLiteral("select ID from CLIENTES order by ID"));
@@ -444,7 +464,7 @@ void tst_Dataset::filtersFromBeforeOpen()
     dataset->setFiltered(true);
     dataset->open();
     QCOMPARE(ids(*dataset), (QList<int> {1, 3, 5}));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, dataset->setFilter(QStringLiteral("NADA = 1")));
+    QVERIFY_THROWS_EXCEPTION(base::Error, dataset->setFilter(QStringLiteral("NADA = 1")));
     QCOMPARE(dataset->filter(), QStringLiteral("CLI='T'"));
     QCOMPARE(ids(*dataset), (QList<int> {1, 3, 5}));
 }
@@ -467,7 +487,7 @@ void tst_Dataset::refusesBadFilter()
     auto dataset = query(QStringLiteral("select * from CLIENTES order by ID"));
     dataset->open();
     dataset->setFiltered(true);
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, dataset->setFilter(expression));
+    QVERIFY_THROWS_EXCEPTION(base::Error, dataset->setFilter(expression));
     QCOMPARE(dataset->recordCount(), 5);
 }
 
@@ -547,7 +567,7 @@ void tst_Dataset::refusesEditWithoutStatement()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, dataset->post());
     dataset->cancel();
     QCOMPARE(dataset->asText(QStringLiteral("NOME")), QStringLiteral("Ana"));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, dataset->value(QStringLiteral("NADA")));
+    QVERIFY_THROWS_EXCEPTION(base::Error, dataset->value(QStringLiteral("NADA")));
 }
 
 // The attachment's page fetches, read in a transaction of its own so that every reading

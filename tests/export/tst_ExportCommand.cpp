@@ -324,11 +324,13 @@ private Q_SLOTS:
         QTest::newRow("date not in pt_PT form")
             << logIn() + dated + csv + QStringList {u"--param"_s, u"DATA_INICIAL=2024-12-31"_s}
             << int(ExitCode::BadParameters) << u"'2024-12-31' do parâmetro DATA_INICIAL não é válido"_s;
-        QTest::newRow("number not in pt_PT form") << logIn()
+        QTest::newRow("number not in pt_PT form")
+            << logIn()
                 + QStringList {u"--sql"_s, u"select NUMERO from DOC_CABECALHO where TOTAL > :VALOR"_s,
                                u"--param"_s, u"VALOR=12.5"_s}
-                + csv << int(ExitCode::BadParameters)
-                                                  << u"'12.5' do parâmetro VALOR não é válido"_s;
+                + csv
+            << int(ExitCode::BadParameters)
+            << u"'12.5' do parâmetro VALOR não é válido. Use a vírgula como separador decimal."_s;
         QTest::newRow("built-in given as a parameter")
             << logIn() + companies + csv + QStringList {u"--param"_s, u"firma_activa=2"_s}
             << int(ExitCode::BadParameters) << u"--firma N --local N"_s;

@@ -177,35 +177,48 @@ void tst_DistinctValues::valueFromText_data()
     QTest::addColumn<int>("scale");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("back");
+    QTest::addColumn<QString>("message");
 
     const int integer = int(ColumnType::Integer);
-    QTest::newRow("integer") << u" 42 "_s << integer << 0 << QVariant(qlonglong(42)) << u"42"_s;
-    QTest::newRow("scaled with comma") << u"12,5"_s << integer << 2 << QVariant(12.5) << u"12,5"_s;
-    QTest::newRow("decimal for a plain integer") << u"-0.5"_s << integer << 0 << QVariant(-0.5) << u"-0,5"_s;
+    QTest::newRow("integer") << u" 42 "_s << integer << 0 << QVariant(qlonglong(42)) << u"42"_s << QString();
+    QTest::newRow("scaled with comma")
+        << u"12,5"_s << integer << 2 << QVariant(12.5) << u"12,5"_s << QString();
+    QTest::newRow("decimal for a plain integer")
+        << u"-0,5"_s << integer << 0 << QVariant(-0.5) << u"-0,5"_s << QString();
     QTest::newRow("scaled beyond a double kept as typed")
-        << u"12345678901234567,5"_s << integer << 1 << QVariant(u"12345678901234567.5"_s)
-        << u"12345678901234567.5"_s;
-    QTest::newRow("float with point")
-        << u"0.001"_s << int(ColumnType::Float) << 0 << QVariant(0.001) << u"0,001"_s;
-    QTest::newRow("word for a number") << u"doze"_s << integer << 0 << QVariant() << QString();
-    QTest::newRow("empty") << u"  "_s << integer << 0 << QVariant() << QString();
-    QTest::newRow("date with dashes")
-        << u"31-12-2024"_s << int(ColumnType::Date) << 0 << QVariant(QDate(2024, 12, 31)) << u"31-12-2024"_s;
-    QTest::newRow("date with slashes, short")
-        << u"1/2/2024"_s << int(ColumnType::Date) << 0 << QVariant(QDate(2024, 2, 1)) << u"01-02-2024"_s;
+        << u"12345678901234567,5"_s << integer << 1 << QVariant(u"12345678901234567,5"_s)
+        << u"12345678901234567,5"_s << QString();
+    QTest::newRow("tiny scaled with its exponent")
+        << u"1E-06"_s << integer << 6 << QVariant(0.000001) << u"1E-06"_s << QString();
+    QTest::newRow("float with comma")
+        << u"0,001"_s << int(ColumnType::Float) << 0 << QVariant(0.001) << u"0,001"_s << QString();
+    QTest::newRow("decimal with point")
+        << u"-0.5"_s << integer << 0 << QVariant() << QString() << u"Use a vírgula como separador decimal."_s;
+    QTest::newRow("scaled with point")
+        << u"1.5"_s << integer << 2 << QVariant() << QString() << u"Use a vírgula como separador decimal."_s;
+    QTest::newRow("float with point") << u"0.001"_s << int(ColumnType::Float) << 0 << QVariant() << QString()
+                                      << u"Use a vírgula como separador decimal."_s;
+    QTest::newRow("word for a number") << u"doze"_s << integer << 0 << QVariant() << QString()
+                                       << u"'doze' não é um valor numérico válido."_s;
+    QTest::newRow("empty") << u"  "_s << integer << 0 << QVariant() << QString() << u"Indique um valor."_s;
+    QTest::newRow("date with dashes") << u"31-12-2024"_s << int(ColumnType::Date) << 0
+                                      << QVariant(QDate(2024, 12, 31)) << u"31-12-2024"_s << QString();
+    QTest::newRow("date with slashes, short") << u"1/2/2024"_s << int(ColumnType::Date) << 0
+                                              << QVariant(QDate(2024, 2, 1)) << u"01-02-2024"_s << QString();
     QTest::newRow("impossible date") << u"30-02-2024"_s << int(ColumnType::Date) << 0 << QVariant()
-                                     << QString();
+                                     << QString() << u"'30-02-2024' não é uma data válida."_s;
     QTest::newRow("time without seconds")
-        << u"23:59"_s << int(ColumnType::Time) << 0 << QVariant(QTime(23, 59)) << u"23:59:00"_s;
+        << u"23:59"_s << int(ColumnType::Time) << 0 << QVariant(QTime(23, 59)) << u"23:59:00"_s << QString();
     QTest::newRow("timestamp") << u"31-12-2024 08:30"_s << int(ColumnType::Timestamp) << 0
                                << QVariant(QDateTime(QDate(2024, 12, 31), QTime(8, 30)))
-                               << u"31-12-2024 08:30:00"_s;
+                               << u"31-12-2024 08:30:00"_s << QString();
     QTest::newRow("timestamp from a date")
         << u"31-12-2024"_s << int(ColumnType::Timestamp) << 0
-        << QVariant(QDateTime(QDate(2024, 12, 31), QTime(0, 0))) << u"31-12-2024 00:00:00"_s;
-    QTest::newRow("boolean") << u"não"_s << int(ColumnType::Boolean) << 0 << QVariant(false) << u"Não"_s;
+        << QVariant(QDateTime(QDate(2024, 12, 31), QTime(0, 0))) << u"31-12-2024 00:00:00"_s << QString();
+    QTest::newRow("boolean") << u"não"_s << int(ColumnType::Boolean) << 0 << QVariant(false) << u"Não"_s
+                             << QString();
     QTest::newRow("text as typed") << u" Rua %"_s << int(ColumnType::Text) << 0 << QVariant(u" Rua %"_s)
-                                   << u" Rua %"_s;
+                                   << u" Rua %"_s << QString();
 }
 
 void tst_DistinctValues::valueFromText()
@@ -215,8 +228,12 @@ void tst_DistinctValues::valueFromText()
     QFETCH(int, scale);
     QFETCH(QVariant, value);
     QFETCH(QString, back);
+    QFETCH(QString, message);
 
-    const QVariant read = grid::valueFromText(text, {u"C"_s, ColumnType(type), scale, 15});
+    const base::pt::Parsed<QVariant> parsed
+        = grid::valueFromText(text, {u"C"_s, ColumnType(type), scale, 15});
+    QCOMPARE(parsed.message(), message);
+    const QVariant read = parsed.optional().value_or(QVariant());
     QCOMPARE(read, value);
     QCOMPARE(read.typeId(), value.typeId());
     QCOMPARE(valueToText(read), back);

@@ -206,6 +206,10 @@ void tst_Filter::refusesBadValues_data()
     using Op = FilterOperator;
     QTest::newRow("text for a number") << cond(1, Op::Equal, u"doze"_s) << u"Valor inválido: VALOR"_s;
     QTest::newRow("bad date") << cond(2, Op::Greater, u"31-02-2024"_s) << u"Valor inválido: DATA"_s;
+    // As in the parameter dialog, a point is never a decimal mark.
+    QTest::newRow("number with a point") << cond(1, Op::Greater, u"1.5"_s) << u"Valor inválido: VALOR"_s;
+    QTest::newRow("number with a point between")
+        << cond(3, Op::Between, 1.0, u"2.5"_s) << u"Valor inválido: PESO"_s;
     QTest::newRow("between missing its second value")
         << cond(3, Op::Between, 1.0) << u"Valor inválido: PESO"_s;
     QTest::newRow("missing column") << cond(9, Op::Blank) << u"O filtro refere uma coluna que não existe."_s;

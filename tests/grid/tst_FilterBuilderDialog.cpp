@@ -246,6 +246,13 @@ void tst_FilterBuilderDialog::refusesInvalidValues()
     }
     QVERIFY(dialog.isVisible());
     QCOMPARE(applied, 0);
+    // As in the parameter dialog, a point is never a decimal mark.
+    fillCondition(dialog, condition, 1, u"é maior que"_s, u"1.5"_s);
+    {
+        Messages messages;
+        QVERIFY(!dialog.apply());
+        QCOMPARE(messages.texts(), QStringList {u"Use a vírgula como separador decimal."_s});
+    }
     fillCondition(dialog, condition, 1, u"é maior que"_s, QString());
     {
         Messages messages;

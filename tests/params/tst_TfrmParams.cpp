@@ -2,8 +2,8 @@
 #include "params/unParams.h"
 #include "params/unProductsDlg.h"
 
-#include "session/Session.h"
 #include "params/ParamsFixture.h"
+#include "session/Session.h"
 #include "support/Idle.h"
 #include "support/Modal.h"
 #include "ui/Application.h"
@@ -499,6 +499,8 @@ private Q_SLOTS:
             << u"CLIENTE = :NUMERO"_s << u"1"_s << u"-"_s << u"'-' não é um valor numérico válido."_s;
         QTest::newRow("text in an entity editor") << u"CLIENTE = :LISTA_CLIENTES"_s << u"1"_s << u"doze"_s
                                                   << u"'doze' não é um valor numérico válido."_s;
+        QTest::newRow("a point in an entity editor") << u"CLIENTE = :LISTA_CLIENTES"_s << u"1"_s << u"1.5"_s
+                                                     << u"Use a vírgula como separador decimal."_s;
         QTest::newRow("a day that does not exist")
             << u"DATA = :DIA"_s << u"01012024"_s << u"31022024"_s << u"'31-02-2024' não é uma data válida."_s;
         QTest::newRow("a time that does not exist")
