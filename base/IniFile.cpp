@@ -1,11 +1,11 @@
 #include "base/IniFile.h"
 
 #include "base/Cp1252.h"
+#include "base/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vlq2 {
 namespace {
@@ -68,10 +68,14 @@ int integerOrDefault(const QString &text, int defaultValue)
 IniFile::IniFile(const QString &path)
     : m_path(path)
 {
-    QFile file(path);
-    if (!file.exists())
+    // Through links: one that leads to no file yet is a file not yet made.
+    const QFileInfo info(path);
+    if (!info.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device named as the settings would block or never end: not read, and so
+    // never written either.
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         m_unreadable = true;
         return;
     }
@@ -194,14 +198,17 @@ bool IniFile::save() const
         return false;
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return false;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    for (const Line &line : m_lines)
+        bytes += line.text + line.lineBreak;
+    try {
+        base::OutputFile file(m_path);
+        file.write(bytes);
+        file.commit();
+        return true;
+    } catch (const base::OutputFileError &) {
         return false;
-    for (const Line &line : m_lines) {
-        file.write(line.text);
-        file.write(line.lineBreak);
     }
-    return file.commit();
 }
 
 } // namespace vlq2

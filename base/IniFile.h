@@ -38,8 +38,9 @@ public:
     void setInteger(const QString &section, const QString &name, int value);
 
     // Writes the file through a temporary file in the same folder (made as needed), so that a
-    // failed write leaves the old file whole. False when it could not be written, or when the
-    // file existed but could not be read (writing would lose its other lines).
+    // failed write leaves the old file whole (base::OutputFile: a symbolic link is followed, a
+    // folder, device, FIFO or socket is left alone). False when it could not be written, or when
+    // the file existed but could not be read (writing would lose its other lines).
     bool save() const;
 
 private:

@@ -135,7 +135,7 @@ QString usageText()
               --user NOME (--password SENHA | --password-file FICHEIRO)
               [--firma N --local N]
               (--file CONSULTA.vlq | --saved ID-OU-DESCRIÇÃO | --sql TEXTO)
-              [--param NOME=VALOR]... --format csv|html|xml|xls|pdf --out FICHEIRO
+              [--param NOME=VALOR]... --format csv|html|xml|xls|pdf --out FICHEIRO|-
 
 Executa uma consulta do Explorador de dados sem abrir janelas e escreve o resultado
 no ficheiro indicado, tal como a grelha o mostra com o esquema guardado com a consulta
@@ -163,6 +163,9 @@ Opções:
                             activos e não se indicam.
   --format FORMATO          csv, html, xml, xls (Excel 97-2003) ou pdf
   --out FICHEIRO            ficheiro a escrever; um ficheiro com o mesmo nome é substituído
+                            (uma ligação simbólica é seguida); uma pasta, um dispositivo ou
+                            um FIFO com esse nome é recusado. Com "-" o resultado é escrito
+                            na saída padrão, para ser passado a outro programa
   --help                    mostra este texto
 
 Códigos de saída:
@@ -177,7 +180,7 @@ Códigos de saída:
   8   parâmetro em falta, desconhecido ou com valor inválido
   9   erro do servidor ao executar a consulta
   10  esquema da grelha guardado ilegível
-  11  não foi possível escrever o ficheiro
+  11  não foi possível escrever o ficheiro (ou a saída padrão)
 )"_s;
 }
 

@@ -39,7 +39,7 @@ struct ExportArguments
     QList<std::pair<QString, QString>> params; // name and value, in the order given
 
     OutputFormat format = OutputFormat::Csv;
-    QString out;
+    QString out; // the file to write, or "-" for standard output
 };
 
 // Reads the arguments after the program name. Throws CommandError (BadArguments) with a

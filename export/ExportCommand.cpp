@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "auth/LoginCheck.h"
 #include "auth/cripto.h"
+#include "base/OutputFile.h"
 #include "base/unVLQ2Tools.h"
 #include "export/ExportArguments.h"
 #include "export/QueryParameters.h"
@@ -82,21 +83,31 @@ QString passwordOf(const ExportArguments &arguments)
     return QString::fromUtf8(file.readLine());
 }
 
+const QString StandardOutput = u"-"_s;
+
 // Fails before the query runs, rather than after a long one, when the file cannot be made.
 void checkWritable(const QString &fileName)
 {
-    const QFileInfo info(fileName);
+    if (fileName == StandardOutput)
+        return;
+    const auto refuse = [&](const QString &reason) {
+        return CommandError(OutputFailed,
+                            u"Não é possível escrever o ficheiro '%1': %2."_s.arg(fileName, reason));
+    };
+    // Only a regular file is replaced: a folder, a device, a FIFO or a socket (or a link to
+    // one) is left as it is.
+    QString target;
+    try {
+        target = base::OutputFile::checkTarget(fileName);
+    } catch (const base::OutputFileError &error) {
+        throw refuse(error.reason());
+    }
+    const QFileInfo info(target);
     const QFileInfo folder(info.absolutePath());
-    QString reason;
     if (!folder.isDir())
-        reason = u"a pasta %1 não existe"_s.arg(folder.filePath());
-    else if (info.isDir())
-        reason = u"é uma pasta"_s;
-    else if (!folder.isWritable() || (info.exists() && !info.isWritable()))
-        reason = u"não há permissão para o escrever"_s;
-    if (!reason.isEmpty())
-        throw CommandError(OutputFailed,
-                           u"Não é possível escrever o ficheiro '%1': %2."_s.arg(fileName, reason));
+        throw refuse(u"a pasta %1 não existe"_s.arg(folder.filePath()));
+    if (!folder.isWritable() || (info.exists() && !info.isWritable()))
+        throw refuse(u"não há permissão para o escrever"_s);
 }
 
 class ExportRun
@@ -315,17 +326,21 @@ private:
         grid::GridData data = view->gridModel()->gridData();
         data.setColumns(view->columns());
 
+        output::ReportSettings settings;
+        settings.caption = query.name;
+        settings.companyName = m_database.dbFirmas.asText(u"NOME"_s);
+        settings.levelCaption = levelCaption;
+        const output::ExportOptions options {query.name};
+        if (m_arguments.out == StandardOutput) {
+            writeStandardOutput(data, settings, options);
+            return;
+        }
         const QString &fileName = m_arguments.out;
         try {
-            if (m_arguments.format == OutputFormat::Pdf) {
-                output::ReportSettings settings;
-                settings.caption = query.name;
-                settings.companyName = m_database.dbFirmas.asText(u"NOME"_s);
-                settings.levelCaption = levelCaption;
+            if (m_arguments.format == OutputFormat::Pdf)
                 output::printToPdf(data, settings, fileName);
-            } else {
-                output::exportGrid(data, exportFormat(), fileName, output::ExportOptions {query.name});
-            }
+            else
+                output::exportGrid(data, exportFormat(), fileName, options);
         } catch (const output::ExportError &error) {
             throw outputFailed(error.message());
         } catch (const output::ReportError &error) {
@@ -333,10 +348,35 @@ private:
         }
     }
 
+    // Streamed as it is made, for a pipe: no temporary file, and nothing to take back once
+    // written. A write that fails (a closed pipe, a full device) ends the command.
+    void writeStandardOutput(const grid::GridData &data, const output::ReportSettings &settings,
+                             const output::ExportOptions &options)
+    {
+        const std::unique_ptr<base::OutputFile> out = base::OutputFile::standardOutput();
+        const auto failed = [](const QString &reason) {
+            return CommandError(OutputFailed, u"Não foi possível escrever na saída padrão: %1"_s.arg(reason));
+        };
+        try {
+            if (m_arguments.format == OutputFormat::Pdf)
+                output::writePdf(output::ReportRenderer(data, settings), out->device());
+            else
+                output::exportGrid(data, exportFormat(), out->device(), options);
+            out->commit();
+        } catch (const output::ExportError &error) {
+            // The writer's words say less than the system's.
+            throw failed(out->failed() ? out->failure() + u'.' : error.message());
+        } catch (const base::OutputFileError &error) {
+            throw failed(error.reason() + u'.');
+        }
+    }
+
     CommandError outputFailed(const QString &reason) const
     {
+        // A report's message parts its lines as a message box does.
         return CommandError(OutputFailed,
-                            u"Não foi possível escrever o ficheiro '%1': %2"_s.arg(m_arguments.out, reason));
+                            u"Não foi possível escrever o ficheiro '%1': %2"_s.arg(
+                                m_arguments.out, QString(reason).replace(u'\r', u'\n')));
     }
 
     output::ExportFormat exportFormat() const

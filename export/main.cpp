@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -26,6 +27,9 @@ int main(int argc, char *argv[])
     // No window is ever shown, so no display is needed: the offscreen platform still gives the
     // fonts that measure the columns and draw the PDF, the same wherever the command runs.
     qInstallMessageHandler(seriousMessagesOnly);
+    // "--out -" into a pipe that closed: the write fails (exit status 11 with a message)
+    // instead of the signal ending the command silently.
+    std::signal(SIGPIPE, SIG_IGN);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -1,10 +1,10 @@
 #include "library/QueryFile.h"
 
 #include "base/Cp1252.h"
+#include "base/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -177,24 +177,20 @@ void writeQueryFile(const QString &fileName, const QueryFileContents &contents)
     qToLittleEndian<qint64>(contents.layout.size(), header.data() + LayoutSizeOffset);
     qToLittleEndian<qint32>(WrittenVersion, header.data() + VersionOffset);
 
-    // A write that stops short (a full disk) reports no error of its own: writing on from where
-    // it stopped makes the system give its reason, and the target is then left as it was.
+    // Every write and the replacement are checked (base::OutputFile): on a full disk the
+    // earlier file stays whole; a folder, device, FIFO or socket of that name is left alone.
     const QByteArray bytes = header + sql + contents.layout;
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)) {
-        qint64 written = 0;
-        while (written < bytes.size()) {
-            const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-            if (count <= 0)
-                break;
-            written += count;
-        }
-        // Without commit() the temporary file goes with `file`.
-        if (written == bytes.size() && file.commit())
-            return;
+    QString reason;
+    try {
+        base::OutputFile file(fileName);
+        file.write(bytes);
+        file.commit();
+        return;
+    } catch (const base::OutputFileError &error) {
+        reason = error.reason();
     }
     fail(Kind::CannotWrite, fileName, u"Não foi possível guardar a consulta no ficheiro \"%1\": %2."_s,
-         file.errorString());
+         reason);
 }
 
 } // namespace library

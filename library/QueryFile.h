@@ -66,7 +66,9 @@ private:
 QueryFileContents readQueryFile(const QString &fileName);
 
 // Writes the query through a temporary file in the same folder that replaces fileName only when
-// complete, so a failed write leaves any earlier file as it was. The title is cut to 100 bytes.
+// complete, so a failed write leaves any earlier file as it was. Only a regular file is replaced
+// (a symbolic link is followed and kept); a folder, device, FIFO or socket is refused
+// (CannotWrite) and left as it is. The title is cut to 100 bytes.
 void writeQueryFile(const QString &fileName, const QueryFileContents &contents);
 
 } // namespace library

@@ -237,13 +237,25 @@ void PrintPreview::paintReport(QPrinter *printer)
     QPrintPreviewWidget *widget = previewWidget();
     if (widget)
         widget->setUpdatesEnabled(false);
+    // Printing to a PDF file: written as every file of the program is (printToPdf), so that a
+    // device or a FIFO of that name is refused and a full disk leaves the earlier file whole;
+    // the printer, which would write over whatever has the name and tell of no failed write,
+    // is left unused.
+    const QString pdfFile = !previewing && printer->outputFormat() == QPrinter::PdfFormat
+        ? printer->outputFileName()
+        : QString();
     const bool finished
         = ui::runWithProgress(&m_dialog, u"A preparar a impressão..."_s, [&](ui::Progress &progress) {
+              const auto heard = [&](int pages) {
+                  progress.setCount(renderer.linesThrough(first + pages - 1));
+              };
+              if (!pdfFile.isEmpty()) {
+                  printToPdf(renderer, pdfFile, first, last, heard, &progress.cancelledFlag());
+                  return;
+              }
               QPainter painter(printer);
-              const bool painted = renderer.paint(
-                  *printer, painter, first, last,
-                  [&](int pages) { progress.setCount(renderer.linesThrough(first + pages - 1)); },
-                  &progress.cancelledFlag());
+              const bool painted
+                  = renderer.paint(*printer, painter, first, last, heard, &progress.cancelledFlag());
               if (!painted && !previewing)
                   printer->abort();
           });

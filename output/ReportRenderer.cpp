@@ -1,5 +1,6 @@
 #include "output/ReportRenderer.h"
 
+#include "base/OutputFile.h"
 #include "base/PtText.h"
 #include "grid/core/GridData.h"
 #include "ui/Fonts.h"
@@ -9,11 +10,11 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -513,36 +514,50 @@ bool ReportRenderer::paint(QPagedPaintDevice &device, QPainter &painter, int fir
     return true;
 }
 
+bool writePdf(const ReportRenderer &renderer, QIODevice &device, int first, int last,
+              const std::function<void(int page)> &progress, const std::atomic_bool *stop)
+{
+    const ReportSettings &settings = renderer.settings();
+    QPdfWriter writer(&device);
+    writer.setTitle(settings.caption);
+    writer.setCreator(settings.creator);
+    QPageLayout layout = settings.pageLayout;
+    // The renderer keeps the margins itself and paints from the paper's corner.
+    layout.setMargins({});
+    writer.setPageLayout(layout);
+    QPainter painter(&writer);
+    return renderer.paint(writer, painter, first, last, progress, stop);
+}
+
+bool printToPdf(const ReportRenderer &renderer, const QString &fileName, int first, int last,
+                const std::function<void(int page)> &progress, const std::atomic_bool *stop)
+{
+    const QString shown = QDir::toNativeSeparators(fileName);
+    // Written aside and put in place at the end: a stopped or failed report leaves no part of
+    // itself, and an older file of that name stays whole. Neither QPdfWriter nor QPainter tells
+    // of a failed write: the file's device keeps the first one, and commit() reports it.
+    std::optional<base::OutputFile> file;
+    try {
+        file.emplace(fileName);
+    } catch (const base::OutputFileError &error) {
+        throw ReportError(u"Não foi possível criar o ficheiro %1:\r%2"_s.arg(shown, error.reason()));
+    }
+    if (!writePdf(renderer, file->device(), first, last, progress, stop)) {
+        file->cancel();
+        return false;
+    }
+    try {
+        file->commit();
+    } catch (const base::OutputFileError &error) {
+        throw ReportError(u"Erro ao escrever o ficheiro %1:\r%2"_s.arg(shown, error.reason()));
+    }
+    return true;
+}
+
 bool printToPdf(const grid::GridData &data, const ReportSettings &settings, const QString &fileName,
                 const std::function<void(int page)> &progress, const std::atomic_bool *stop)
 {
-    // Written aside and put in place at the end: a stopped or failed report leaves no part of
-    // itself, and an older file of that name stays whole.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(u"Não foi possível criar o ficheiro %1:\r%2"_s.arg(
-            QDir::toNativeSeparators(fileName), file.errorString()));
-    const ReportRenderer renderer(data, settings);
-    bool finished = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(settings.caption);
-        writer.setCreator(settings.creator);
-        QPageLayout layout = settings.pageLayout;
-        // The renderer keeps the margins itself and paints from the paper's corner.
-        layout.setMargins({});
-        writer.setPageLayout(layout);
-        QPainter painter(&writer);
-        finished = renderer.paint(writer, painter, 0, -1, progress, stop);
-    }
-    if (!finished) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        throw ReportError(u"Erro ao escrever o ficheiro %1:\r%2"_s.arg(QDir::toNativeSeparators(fileName),
-                                                                       file.errorString()));
-    return true;
+    return printToPdf(ReportRenderer(data, settings), fileName, 0, -1, progress, stop);
 }
 
 } // namespace output

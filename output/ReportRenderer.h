@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -100,8 +101,19 @@ private:
 
 // Writes the report of what `data` shows to a PDF file, whose title is the caption and whose
 // creator is settings.creator; false when *stop became true, and then the file is left as it
-// was (or not made). Throws ReportError when the file cannot be written.
+// was (or not made). The file is written as base::OutputFile writes: only a regular file is
+// replaced (a symbolic link is followed and kept), through a temporary file whose every write
+// is checked. Throws ReportError when the file cannot be written, when the disk fills (the
+// earlier file then stays whole), or when the name is a folder, a device, a FIFO or a socket
+// (left as it is).
 bool printToPdf(const grid::GridData &data, const ReportSettings &settings, const QString &fileName,
                 const std::function<void(int page)> &progress = {}, const std::atomic_bool *stop = nullptr);
+// The same for pages first to last (from 0; -1: to the end) of a renderer's report.
+bool printToPdf(const ReportRenderer &renderer, const QString &fileName, int first = 0, int last = -1,
+                const std::function<void(int page)> &progress = {}, const std::atomic_bool *stop = nullptr);
+// The PDF written to an open device (standard output), which is neither flushed nor checked:
+// the device's owner finds out whether every write went through (PDF writing reports none).
+bool writePdf(const ReportRenderer &renderer, QIODevice &device, int first = 0, int last = -1,
+              const std::function<void(int page)> &progress = {}, const std::atomic_bool *stop = nullptr);
 
 } // namespace output

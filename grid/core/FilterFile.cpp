@@ -1,12 +1,13 @@
 #include "grid/core/FilterFile.h"
 
+#include "base/OutputFile.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <iterator>
@@ -284,10 +285,13 @@ void writeFilter(const Filter &filter, const DataSource &source, QIODevice &devi
 void saveFilterFile(const Filter &filter, const DataSource &source, const QString &path)
 {
     const QByteArray bytes = filterBytes(filter, source);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FilterFileError(
-            u"Não foi possível gravar o ficheiro \"%1\": %2"_s.arg(path, file.errorString()));
+    try {
+        base::OutputFile file(path);
+        file.write(bytes);
+        file.commit();
+    } catch (const base::OutputFileError &error) {
+        throw FilterFileError(u"Não foi possível gravar o ficheiro \"%1\": %2"_s.arg(path, error.reason()));
+    }
 }
 
 OpenedFilter readFilter(QIODevice &device, const DataSource &source, const QString &fileName)

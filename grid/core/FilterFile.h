@@ -36,7 +36,8 @@ public:
 
 // Writes the filter, naming the columns of `source` its conditions refer to.
 void writeFilter(const Filter &filter, const DataSource &source, QIODevice &device);
-// Writes the file whole or leaves the earlier one; throws FilterFileError.
+// Writes the file whole or leaves the earlier one (base::OutputFile: only a regular file is
+// replaced, a symbolic link is followed and kept); throws FilterFileError.
 void saveFilterFile(const Filter &filter, const DataSource &source, const QString &path);
 
 struct OpenedFilter

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <functional>
 
+class QIODevice;
+
 // Writing what a grid shows to a file, without widgets: the explorer's export actions and the
 // headless export command both come here, so that the same view gives the same bytes.
 //
@@ -64,13 +66,22 @@ struct ExportOptions
 };
 
 // Writes what `data` shows through a temporary file in the target's folder, renamed over
-// fileName (replacing any file of that name) when complete. `progress` hears the number of
-// lines written now and then; false when *stop became true, in which case no file is left
-// behind and an earlier file of that name is untouched. Throws ExportError: "Can't create
-// the export output file" when the file cannot be created or written, "Erro ao escrever para
-// ficheiro XLS" when an Excel file cannot be written, "Dimensão da celula inválida" for more
-// columns than an Excel sheet holds.
+// fileName (replacing any regular file of that name; a symbolic link is followed and kept)
+// when complete (base::OutputFile). `progress` hears the number of lines written now and then;
+// false when *stop became true, in which case no file is left behind and an earlier file of
+// that name is untouched. Throws ExportError: "Can't create the export output file" when the
+// file cannot be created or written (a folder of that name among the reasons), "Erro ao
+// escrever para ficheiro XLS" when an Excel file cannot be written, "Dimensão da celula
+// inválida" for more columns than an Excel sheet holds, and base::OutputFile's Portuguese
+// refusal when the name is a device, a FIFO or a socket, which is left as it is.
 bool exportGrid(const grid::GridData &data, ExportFormat format, const QString &fileName,
+                const ExportOptions &options = {}, const std::function<void(int rows)> &progress = {},
+                const std::atomic_bool *stop = nullptr);
+
+// The same bytes written to an open device (standard output), which is not flushed; an Excel
+// workbook's sheets wait in the system's folder for temporary files meanwhile. A failed write
+// throws ExportError as above.
+bool exportGrid(const grid::GridData &data, ExportFormat format, QIODevice &device,
                 const ExportOptions &options = {}, const std::function<void(int rows)> &progress = {},
                 const std::atomic_bool *stop = nullptr);
 

@@ -1,5 +1,6 @@
 #include "base/IniFile.h"
 #include "support/Files.h"
+#include "support/OutputTargets.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,6 +252,52 @@ private slots:
         if (!blockerIsFolder)
             QCOMPARE(testsupport::readFile(dir.filePath(blocker)), QByteArray("kept"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {blocker});
+    }
+
+    void targets_data() { testsupport::addTargetKindRows(); }
+
+    // Settings and the window state: a regular file or a name not taken is written, a link is
+    // followed and stays (settings kept elsewhere and linked); a folder, a device, a FIFO or a
+    // socket is neither read nor written, and the save says it failed.
+    void targets()
+    {
+        QFETCH(testsupport::TargetKind, kind);
+        QTemporaryDir dir;
+        const testsupport::OutputTarget target
+            = testsupport::makeOutputTarget(dir, kind, u"vlq2.ini"_s, "[VLQ2]\r\nLastUser=ANA\r\n");
+        if (!target.skip.isEmpty())
+            QSKIP(qPrintable(target.skip));
+        const QString before = target.state(dir);
+        vlq2::IniFile ini(target.name);
+        QVERIFY(ini.setValue(u"VLQ2"_s, u"LastFirma"_s, u"2"_s));
+        QCOMPARE(ini.save(), target.writable);
+        if (!target.writable) {
+            QCOMPARE(target.state(dir), before);
+            return;
+        }
+        const vlq2::IniFile read(target.file);
+        QCOMPARE(read.value(u"VLQ2"_s, u"LastFirma"_s), std::optional<QString>(u"2"_s));
+        if (kind == testsupport::TargetKind::RegularFile || kind == testsupport::TargetKind::LinkToFile)
+            QCOMPARE(read.value(u"VLQ2"_s, u"LastUser"_s), std::optional<QString>(u"ANA"_s));
+        if (!target.link.isEmpty())
+            QVERIFY(QFileInfo(target.link).isSymLink());
+    }
+
+    // On a nearly full disk the save fails and the earlier settings stay whole.
+    void fullDisk()
+    {
+        testsupport::SmallDisk disk;
+        if (!disk.skip().isEmpty())
+            QSKIP(qPrintable(disk.skip()));
+        const QString path = disk.filePath(u"vlq2.ini"_s);
+        const QByteArray earlier = "[VLQ2]\r\nLastUser=ANA\r\n";
+        QVERIFY(testsupport::writeFile(path, earlier));
+        QVERIFY(disk.leaveFree(4096));
+        vlq2::IniFile ini(path);
+        QVERIFY(ini.setValue(u"VLQ2"_s, u"Notas"_s, QString(10000, u'n')));
+        QVERIFY(!ini.save());
+        QCOMPARE(testsupport::readFile(path), earlier);
+        QCOMPARE(disk.entries(), QStringList {u"vlq2.ini"_s});
     }
 };
 

@@ -6,17 +6,22 @@
 #include "grid/GridView.h"
 #include "library/QueryFile.h"
 #include "library/SavedQueries.h"
+#include "output/Readers.h"
 #include "output/SaveDialogAnswer.h"
 #include "params/unParams.h"
 #include "support/DemoDatabase.h"
 #include "support/Files.h"
 #include "support/Modal.h"
+#include "support/OutputTargets.h"
+#include "support/PdfText.h"
 #include "workspace/SqlEditor.h"
 #include "workspace/unMain.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,9 +55,19 @@ struct Run
     int exitCode = -1;
     QString out;
     QString err;
+    QByteArray bytes; // standard output as it was written
+};
+
+// Where the command's standard output goes.
+enum class Into {
+    Pipe, // read by the test
+    FullDevice, // /dev/full: every write fails
+    ClosedPipe, // a reader that ends without reading
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Into)
 
 // vlq2-export end to end: the built program, run from a folder of its own (so that the
 // settings beside it are the test's), against the demo database.
@@ -72,22 +87,38 @@ class tst_ExportCommand : public QObject
 
     QString path(const QString &name) const { return m_folder.filePath(name); }
 
-    Run run(const QStringList &arguments, const QByteArray &input = {}) const
+    Run run(const QStringList &arguments, const QByteArray &input = {}, Into into = Into::Pipe) const
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"XDG_CONFIG_HOME"_s, path(u"home"_s));
+        // The command's temporary files (an Excel workbook's sheets) where the test sees them.
+        environment.insert(u"TMPDIR"_s, path(u"tmp"_s));
         environment.remove(u"QT_QPA_PLATFORM"_s);
         environment.remove(u"DISPLAY"_s);
         environment.remove(u"WAYLAND_DISPLAY"_s);
         process.setProcessEnvironment(environment);
-        process.start(m_program, arguments);
+        switch (into) {
+        case Into::Pipe:
+            process.start(m_program, arguments);
+            break;
+        case Into::FullDevice:
+            process.setStandardOutputFile(u"/dev/full"_s);
+            process.start(m_program, arguments);
+            break;
+        case Into::ClosedPipe:
+            // The shell ends with the command's exit status.
+            process.start(u"bash"_s,
+                          QStringList {u"-c"_s, u"\"$0\" \"$@\" | true; exit ${PIPESTATUS[0]}"_s, m_program}
+                              + arguments);
+            break;
+        }
         process.write(input);
         process.closeWriteChannel();
         process.waitForFinished(-1);
+        const QByteArray bytes = process.readAllStandardOutput();
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+                QString::fromUtf8(bytes), QString::fromUtf8(process.readAllStandardError()), bytes};
     }
 
     QStringList logIn() const
@@ -204,6 +235,7 @@ private Q_SLOTS:
         QVERIFY(!m_database.isEmpty());
         QVERIFY(QDir().mkpath(path(u"bin"_s)));
         QVERIFY(QDir().mkpath(path(u"home"_s)));
+        QVERIFY(QDir().mkpath(path(u"tmp"_s)));
         m_program = path(u"bin/vlq2-export"_s);
         QVERIFY(QFile::copy(QStringLiteral(VLQ2_EXPORT_PATH), m_program));
         vlq2::setConfigLocations({path(u"bin"_s), path(u"home/VLQ2/vlq2.conf"_s), path(u"system.conf"_s)});
@@ -474,13 +506,166 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(out));
     }
 
+    void outputTargets_data()
+    {
+        QTest::addColumn<testsupport::TargetKind>("kind");
+        QTest::addColumn<QString>("format");
+        using testsupport::TargetKind;
+        for (const auto &[kind, format] :
+             {std::pair(TargetKind::RegularFile, u"csv"_s), std::pair(TargetKind::LinkToFile, u"csv"_s),
+              std::pair(TargetKind::DanglingLink, u"pdf"_s), std::pair(TargetKind::Folder, u"csv"_s),
+              std::pair(TargetKind::LinkToFolder, u"xls"_s), std::pair(TargetKind::Fifo, u"csv"_s),
+              std::pair(TargetKind::LinkToFifo, u"pdf"_s), std::pair(TargetKind::Device, u"csv"_s),
+              std::pair(TargetKind::Device, u"pdf"_s), std::pair(TargetKind::LinkToDevice, u"xml"_s),
+              std::pair(TargetKind::Socket, u"html"_s)})
+            QTest::addRow("%s to %s", qPrintable(format), qPrintable(testsupport::targetKindName(kind)))
+                << kind << format;
+    }
+
+    // --out names only a regular file or a name not taken (a link is followed and stays): a
+    // folder, a device, a FIFO or a socket is refused before the query runs, with exit status
+    // 11 and the reason, and left as it was.
+    void outputTargets()
+    {
+        QFETCH(testsupport::TargetKind, kind);
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        const testsupport::OutputTarget target
+            = testsupport::makeOutputTarget(dir, kind, u"saida"_s, "earlier");
+        if (!target.skip.isEmpty())
+            QSKIP(qPrintable(target.skip));
+        const QString before = target.state(dir);
+        const Run result = run(
+            logIn() + QStringList {u"--sql"_s, CompanySql, u"--format"_s, format, u"--out"_s, target.name});
+        if (!target.writable) {
+            QCOMPARE(result.exitCode, int(ExitCode::OutputFailed));
+            QVERIFY2(result.err.startsWith(u"Não é possível escrever o ficheiro '%1': "_s.arg(target.name)),
+                     qPrintable(result.err));
+            QVERIFY2(result.err.contains(target.refusal), qPrintable(result.err));
+            QCOMPARE(target.state(dir), before);
+            return;
+        }
+        QVERIFY2(result.exitCode == ExitCode::Success, qPrintable(result.err));
+        if (format == u"csv"_s)
+            QCOMPARE(testsupport::readFile(target.file), QByteArray("\"F\";\"L\"\r\n\"1\";\"1\"\r\n"));
+        else
+            QCOMPARE(testsupport::pdfInfo(target.file).pages, 1);
+        if (!target.link.isEmpty())
+            QVERIFY(QFileInfo(target.link).isSymLink());
+    }
+
+    void standardOutput_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const QString &format : {u"csv"_s, u"html"_s, u"xml"_s, u"xls"_s, u"pdf"_s})
+            QTest::newRow(qPrintable(format)) << format;
+    }
+
+    // --out - streams the file to standard output, for a pipe: the bytes of the explorer's
+    // export, read by the same readers as the files; the PDF report with its pages.
+    void standardOutput()
+    {
+        QFETCH(QString, format);
+        const Run result = run(logIn()
+                               + QStringList {u"--firma"_s, u"1"_s, u"--local"_s, u"2"_s, u"--file"_s,
+                                              m_queryFile, u"--format"_s, format, u"--out"_s, u"-"_s}
+                               + GroupedParams);
+        QVERIFY2(result.exitCode == ExitCode::Success, qPrintable(result.err));
+        QVERIFY(result.err.isEmpty());
+        QVERIFY(!QFile::exists(path(u"-"_s)));
+        // (Qt keeps a runtime folder there when the session has none.)
+        const QStringList left = QDir(path(u"tmp"_s)).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
+        const QString copy = path(u"saida-padrao."_s + format);
+        QVERIFY(testsupport::writeFile(copy, result.bytes));
+        if (format == u"pdf"_s) {
+            QVERIFY(result.bytes.startsWith("%PDF-"));
+            QVERIFY(testsupport::pdfText(copy).contains(m_companyName));
+            return;
+        }
+        QCOMPARE(result.bytes, testsupport::readFile(path(u"explorer."_s + format)));
+        if (format == u"csv"_s) {
+            QString error;
+            const std::vector<QStringList> lines = readers::parseCsv(result.bytes, error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(int(lines.size()), m_filteredRows + 1);
+        } else if (format == u"xls"_s) {
+            const QJsonArray sheets = readers::readXls(copy);
+            QCOMPARE(sheets.size(), 1);
+        } else {
+            const QString lint = readers::xmllint(copy, format == u"html"_s);
+            QVERIFY2(lint.isEmpty(), qPrintable(lint));
+        }
+    }
+
+    void standardOutputFails_data()
+    {
+        QTest::addColumn<Into>("into");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("csv to a full device") << Into::FullDevice << u"csv"_s;
+        QTest::newRow("pdf to a full device") << Into::FullDevice << u"pdf"_s;
+        QTest::newRow("xls to a pipe closed") << Into::ClosedPipe << u"xls"_s;
+        QTest::newRow("pdf to a pipe closed") << Into::ClosedPipe << u"pdf"_s;
+    }
+
+    // A standard output that cannot be written ends the command with exit status 11 and the
+    // system's reason.
+    void standardOutputFails()
+    {
+        QFETCH(Into, into);
+        QFETCH(QString, format);
+        const Run result = run(logIn()
+                                   + QStringList {u"--firma"_s, u"1"_s, u"--local"_s, u"2"_s, u"--file"_s,
+                                                  m_queryFile, u"--format"_s, format, u"--out"_s, u"-"_s}
+                                   + GroupedParams,
+                               {}, into);
+        QCOMPARE(result.exitCode, int(ExitCode::OutputFailed));
+        QVERIFY2(result.err.startsWith(u"Não foi possível escrever na saída padrão: "_s),
+                 qPrintable(result.err));
+        QVERIFY2(
+            result.err.contains(into == Into::FullDevice ? u"No space left on device"_s : u"Broken pipe"_s),
+            qPrintable(result.err));
+    }
+
+    void fullDisk_data() { standardOutput_data(); }
+
+    // On a nearly full disk every format fails with exit status 11, and the earlier file of
+    // that name stays whole with nothing beside it.
+    void fullDisk()
+    {
+        QFETCH(QString, format);
+        testsupport::SmallDisk disk;
+        if (!disk.skip().isEmpty())
+            QSKIP(qPrintable(disk.skip()));
+        const QStringList query
+            = {u"--sql"_s, u"select * from DOC_LINHAS"_s, u"--format"_s, format, u"--out"_s};
+        // Written where there is room, it is larger than the room left below.
+        const QString roomy = path(u"linhas."_s + format);
+        const Run written = run(logIn() + query + QStringList {roomy});
+        QVERIFY2(written.exitCode == ExitCode::Success, qPrintable(written.err));
+        QVERIFY(QFileInfo(roomy).size() > 3 * 4096);
+
+        const QString name = u"linhas."_s + format;
+        const QString out = disk.filePath(name);
+        const QByteArray earlier(3000, 'e');
+        QVERIFY(testsupport::writeFile(out, earlier));
+        QVERIFY(disk.leaveFree(8192));
+        const Run result = run(logIn() + query + QStringList {out});
+        QCOMPARE(result.exitCode, int(ExitCode::OutputFailed));
+        QVERIFY2(result.err.startsWith(u"Não foi possível escrever o ficheiro '%1': "_s.arg(out)),
+                 qPrintable(result.err));
+        QCOMPARE(testsupport::readFile(out), earlier);
+        QCOMPARE(disk.entries(), QStringList {name});
+    }
+
     void help()
     {
         const Run result = run({u"--help"_s});
         QCOMPARE(result.exitCode, int(ExitCode::Success));
         QVERIFY(result.out.startsWith(u"Utilização:"_s));
         for (const QString &line : {u"--password-file FICHEIRO"_s, u"Códigos de saída:"_s,
-                                    u"11  não foi possível escrever o ficheiro"_s})
+                                    u"11  não foi possível escrever o ficheiro"_s, u"--out FICHEIRO|-"_s,
+                                    u"Com \"-\" o resultado é escrito"_s})
             QVERIFY2(result.out.contains(line), qPrintable(line));
         QVERIFY(result.err.isEmpty());
     }

@@ -2,6 +2,7 @@
 
 #include "grid/FilterFixture.h"
 #include "support/Files.h"
+#include "support/OutputTargets.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -65,6 +66,9 @@ private Q_SLOTS:
     void refusesMalformedFiles_data();
     void refusesMalformedFiles();
     void failedSaveLeavesTheEarlierFile();
+    void targets_data();
+    void targets();
+    void fullDisk();
 };
 
 void tst_FilterFile::roundTrip_data()
@@ -216,6 +220,62 @@ void tst_FilterFile::failedSaveLeavesTheEarlierFile()
     }
     QCOMPARE(testsupport::readFile(path), earlier);
     QVERIFY(!openFilterFile(path, source).filter.isEmpty());
+}
+
+void tst_FilterFile::targets_data()
+{
+    testsupport::addTargetKindRows();
+}
+
+// Only a regular file or a name not taken is written, a link is followed and stays; a folder,
+// a device, a FIFO or a socket is refused, named, and left as it was.
+void tst_FilterFile::targets()
+{
+    QFETCH(testsupport::TargetKind, kind);
+    QTemporaryDir dir;
+    const testsupport::OutputTarget target = testsupport::makeOutputTarget(dir, kind, u"f.flt"_s, "earlier");
+    if (!target.skip.isEmpty())
+        QSKIP(qPrintable(target.skip));
+    const QString before = target.state(dir);
+    const TableSource source = sample();
+    Filter filter;
+    filter.root.conditions = {cond(0, Op::Equal, u"a"_s)};
+    try {
+        saveFilterFile(filter, source, target.name);
+        QVERIFY2(target.writable, "a target that is not a file was accepted");
+    } catch (const FilterFileError &error) {
+        QVERIFY2(!target.writable, qPrintable(error.message()));
+        QVERIFY2(
+            error.message().startsWith(u"Não foi possível gravar o ficheiro \"%1\": "_s.arg(target.name)),
+            qPrintable(error.message()));
+        QVERIFY2(error.message().contains(target.refusal), qPrintable(error.message()));
+        QCOMPARE(target.state(dir), before);
+        return;
+    }
+    QCOMPARE(openFilterFile(target.file, source).filter.root.conditions.size(), size_t(1));
+    if (!target.link.isEmpty())
+        QVERIFY(QFileInfo(target.link).isSymLink());
+}
+
+// On a nearly full disk the save fails and the earlier filter stays whole.
+void tst_FilterFile::fullDisk()
+{
+    testsupport::SmallDisk disk;
+    if (!disk.skip().isEmpty())
+        QSKIP(qPrintable(disk.skip()));
+    const QString path = disk.filePath(u"f.flt"_s);
+    const TableSource source = sample();
+    Filter filter;
+    filter.root.conditions = {cond(0, Op::Equal, u"a"_s)};
+    saveFilterFile(filter, source, path);
+    const QByteArray earlier = testsupport::readFile(path);
+    QVERIFY(disk.leaveFree(4096));
+    Filter large;
+    for (int i = 0; i < 200; ++i)
+        large.root.conditions.push_back(cond(0, Op::Equal, QString(40, QChar(u'a' + i % 26))));
+    QVERIFY_THROWS_EXCEPTION(FilterFileError, saveFilterFile(large, source, path));
+    QCOMPARE(testsupport::readFile(path), earlier);
+    QCOMPARE(disk.entries(), QStringList {u"f.flt"_s});
 }
 
 QTEST_GUILESS_MAIN(tst_FilterFile)

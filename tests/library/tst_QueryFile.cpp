@@ -1,9 +1,11 @@
 #include "library/QueryFile.h"
 
 #include "support/Corpus.h"
+#include "support/OutputTargets.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -362,34 +364,71 @@ private slots:
         QCOMPARE(readBytes(dir.filePath(u"só leitura/Consulta.vlq"_s)), earlier);
     }
 
+    void fullDiskLeavesTheEarlierQuery_data()
+    {
+        QTest::addColumn<int>("layoutSize");
+        QTest::newRow("a query larger than the room") << 65536;
+        // Small enough to wait in a buffer until the end: the write that fails is the last.
+        QTest::newRow("a query a little larger than the room") << 9000;
+    }
+
     // A full disk stops a write short without an error of its own; the earlier query must stay.
     // Needs a small file system of its own, which only the super-user can mount.
     void fullDiskLeavesTheEarlierQuery()
     {
-        if (::geteuid() != 0)
-            QSKIP("only the super-user can mount the small file system this needs");
-        QTemporaryDir dir;
-        if (QProcess::execute(u"mount"_s,
-                              {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=8k"_s, u"tmpfs"_s, dir.path()})
-            != 0)
-            QSKIP("no small file system could be mounted");
-        const auto unmount = qScopeGuard([&dir] { QProcess::execute(u"umount"_s, {dir.path()}); });
+        QFETCH(int, layoutSize);
+        testsupport::SmallDisk disk;
+        if (!disk.skip().isEmpty())
+            QSKIP(qPrintable(disk.skip()));
 
-        const QString fileName = dir.filePath(u"Consulta.vlq"_s);
+        const QString fileName = disk.filePath(u"Consulta.vlq"_s);
         const QueryFileContents earlier {u"Antiga"_s, u"SELECT 1"_s, LineBreak::CrLf, QByteArray("l")};
         library::writeQueryFile(fileName, earlier);
+        QVERIFY(disk.leaveFree(8192));
         try {
             library::writeQueryFile(fileName,
-                                    {u"Nova"_s, u"SELECT 2"_s, LineBreak::CrLf, QByteArray(65536, 'l')});
+                                    {u"Nova"_s, u"SELECT 2"_s, LineBreak::CrLf, QByteArray(layoutSize, 'l')});
             QFAIL("the write did not fail");
         } catch (const QueryFileError &error) {
             QCOMPARE(error.kind(), QueryFileError::Kind::CannotWrite);
             QVERIFY2(error.message().contains(QDir::toNativeSeparators(fileName)),
                      qPrintable(error.message()));
+            QVERIFY2(error.message().contains(u"No space left on device"_s), qPrintable(error.message()));
         }
         QCOMPARE(library::readQueryFile(fileName), earlier);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList {u"Consulta.vlq"_s});
+        QCOMPARE(disk.entries(), QStringList {u"Consulta.vlq"_s});
+    }
+
+    void targets_data() { testsupport::addTargetKindRows(); }
+
+    // Only a regular file or a name not taken is written, a link is followed and stays; a
+    // folder, a device, a FIFO or a socket is refused, named, and left as it was.
+    void targets()
+    {
+        QFETCH(testsupport::TargetKind, kind);
+        QTemporaryDir dir;
+        const testsupport::OutputTarget target
+            = testsupport::makeOutputTarget(dir, kind, u"Consulta.vlq"_s, "an earlier query");
+        if (!target.skip.isEmpty())
+            QSKIP(qPrintable(target.skip));
+        const QString before = target.state(dir);
+        const QueryFileContents query {u"Consulta"_s, u"SELECT 1"_s, LineBreak::CrLf, QByteArray("l")};
+        try {
+            library::writeQueryFile(target.name, query);
+            QVERIFY2(target.writable, "a target that is not a file was accepted");
+        } catch (const QueryFileError &error) {
+            QVERIFY2(!target.writable, qPrintable(error.message()));
+            QCOMPARE(error.kind(), QueryFileError::Kind::CannotWrite);
+            QVERIFY2(error.message().startsWith(u"Não foi possível guardar a consulta no ficheiro \""_s
+                                                + target.name + u"\": "_s),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(target.refusal), qPrintable(error.message()));
+            QCOMPARE(target.state(dir), before);
+            return;
+        }
+        QCOMPARE(library::readQueryFile(target.file), query);
+        if (!target.link.isEmpty())
+            QVERIFY(QFileInfo(target.link).isSymLink());
     }
 };
 

@@ -3,9 +3,12 @@
 #include "ExportFixture.h"
 #include "Readers.h"
 #include "support/Files.h"
+#include "support/OutputTargets.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -132,6 +135,12 @@ private Q_SLOTS:
     void cancelLeavesNoFile();
     void cannotCreate_data();
     void cannotCreate();
+    void targets_data();
+    void targets();
+    void toDevice_data();
+    void toDevice();
+    void fullDisk_data();
+    void fullDisk();
 };
 
 void tst_GridExport::csv_data()
@@ -497,6 +506,146 @@ void tst_GridExport::cannotCreate()
         shown = error.message();
     }
     QCOMPARE(shown, message);
+}
+
+namespace {
+
+const QList<std::pair<const char *, ExportFormat>> Formats = {{"csv", ExportFormat::Csv},
+                                                              {"html", ExportFormat::Html},
+                                                              {"xml", ExportFormat::Xml},
+                                                              {"xls", ExportFormat::Xls}};
+
+// What a real reader makes of the file: empty when it reads it as the export of shopSales().
+QString readBack(ExportFormat format, const QString &path)
+{
+    switch (format) {
+    case ExportFormat::Csv: {
+        QString error;
+        const Table lines = readers::parseCsv(testsupport::readFile(path), error);
+        if (error.isEmpty() && lines != Table {Header, Row0, Row1, Row2, Row3})
+            error = u"other lines"_s;
+        return error;
+    }
+    case ExportFormat::Html:
+    case ExportFormat::Xml:
+        return readers::xmllint(path, format == ExportFormat::Html);
+    case ExportFormat::Xls: {
+        const QJsonArray sheets = readers::readXls(path);
+        if (sheets.size() != 1)
+            return u"not a workbook of one sheet"_s;
+        return sheets.at(0).toObject().value(u"rows"_s).toArray().size() == 5 ? QString() : u"other rows"_s;
+    }
+    }
+    return u"unknown format"_s;
+}
+
+} // namespace
+
+void tst_GridExport::targets_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<testsupport::TargetKind>("kind");
+    for (const auto &[name, format] : Formats) {
+        for (testsupport::TargetKind kind : testsupport::allTargetKinds())
+            QTest::addRow("%s to %s", name, qPrintable(testsupport::targetKindName(kind))) << format << kind;
+    }
+}
+
+// Only a regular file or a name not taken is written, a link is followed and stays; a
+// device, a FIFO or a socket is refused in Portuguese and a folder with the message it always
+// had, each left as it was.
+void tst_GridExport::targets()
+{
+    QFETCH(ExportFormat, format);
+    QFETCH(testsupport::TargetKind, kind);
+    QTemporaryDir dir;
+    const testsupport::OutputTarget target = testsupport::makeOutputTarget(dir, kind, u"vendas"_s, "earlier");
+    if (!target.skip.isEmpty())
+        QSKIP(qPrintable(target.skip));
+    const QString before = target.state(dir);
+    try {
+        QVERIFY(exportGrid(viewOf(shopSales()), format, target.name));
+        QVERIFY2(target.writable, "a target that is not a file was accepted");
+    } catch (const ExportError &error) {
+        QVERIFY2(!target.writable, qPrintable(error.message()));
+        if (kind == testsupport::TargetKind::Folder || kind == testsupport::TargetKind::LinkToFolder) {
+            QCOMPARE(error.message(), u"Can't create the export output file"_s);
+        } else {
+            QVERIFY2(error.message().contains(target.refusal), qPrintable(error.message()));
+            QVERIFY2(error.message().startsWith(u"Não é possível escrever em \""_s + target.name + u"\": "_s),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(target.state(dir), before);
+        return;
+    }
+    const QString read = readBack(format, target.file);
+    QVERIFY2(read.isEmpty(), qPrintable(read));
+    if (!target.link.isEmpty())
+        QVERIFY(QFileInfo(target.link).isSymLink());
+}
+
+void tst_GridExport::toDevice_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    for (const auto &[name, format] : Formats)
+        QTest::newRow(name) << format;
+}
+
+// To an open device (the command's standard output): the bytes of the file, and an Excel
+// workbook's sheets wait in the system's temporary folder, of which nothing is left.
+void tst_GridExport::toDevice()
+{
+    QFETCH(ExportFormat, format);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"vendas"_s);
+    QVERIFY(exportGrid(viewOf(shopSales()), format, path));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    // The system's temporary folder, here one of the test's own.
+    QTemporaryDir temporary;
+    const std::optional<QByteArray> systemTemporary
+        = qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&] {
+        if (systemTemporary)
+            qputenv("TMPDIR", *systemTemporary);
+        else
+            qunsetenv("TMPDIR");
+    });
+    QCOMPARE(QDir::tempPath(), temporary.path());
+    QVERIFY(exportGrid(viewOf(shopSales()), format, buffer));
+    QCOMPARE(buffer.data(), testsupport::readFile(path));
+    QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void tst_GridExport::fullDisk_data()
+{
+    toDevice_data();
+}
+
+// On a nearly full disk the export fails, and the earlier file of that name stays whole with
+// nothing beside it.
+void tst_GridExport::fullDisk()
+{
+    QFETCH(ExportFormat, format);
+    testsupport::SmallDisk disk;
+    if (!disk.skip().isEmpty())
+        QSKIP(qPrintable(disk.skip()));
+    const QString path = disk.filePath(u"vendas"_s);
+    const QByteArray earlier(3000, 'e');
+    QVERIFY(testsupport::writeFile(path, earlier));
+    QVERIFY(disk.leaveFree(8192));
+    try {
+        exportGrid(viewOf(std::make_shared<CountingSource>(2000)), format, path);
+        QFAIL("the full disk went unnoticed");
+    } catch (const ExportError &error) {
+        QCOMPARE(error.message(),
+                 format == ExportFormat::Xls ? u"Erro ao escrever para ficheiro XLS"_s
+                                             : u"Can't create the export output file"_s);
+    }
+    QCOMPARE(testsupport::readFile(path), earlier);
+    QCOMPARE(disk.entries(), QStringList {u"vendas"_s});
 }
 
 QTEST_GUILESS_MAIN(tst_GridExport)

@@ -5,7 +5,9 @@
 #include "grid/TableSource.h"
 #include "support/CancelPresser.h"
 #include "support/Modal.h"
+#include "support/OutputTargets.h"
 #include "support/PdfText.h"
+#include "ui/MessageBox.h"
 
 #include <QAction>
 #include <QPrintPreviewWidget>
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void optionsChangeTheScale();
     void pageSetupLasts();
     void printsWhatItShows();
+    void printToFileTargets_data();
+    void printToFileTargets();
     void cancelClosesThePreview();
 };
 
@@ -178,6 +182,54 @@ void tst_PrintPreview::printsWhatItShows()
     QCOMPARE(testsupport::pdfLines(path, 2).first(), u"Mercearia Conceição, Lda"_s);
     QCOMPARE(testsupport::words(testsupport::pdfLines(path, 2).last()).mid(1),
              (QStringList {u"2"_s, u"de"_s, u"2"_s}));
+}
+
+void tst_PrintPreview::printToFileTargets_data()
+{
+    testsupport::addTargetKindRows();
+}
+
+// Printing to a PDF file writes as every file of the program is written: a regular file or a
+// name not taken, a link followed and kept; a folder, a device, a FIFO or a socket is refused
+// in a message and left as it was.
+void tst_PrintPreview::printToFileTargets()
+{
+    QFETCH(testsupport::TargetKind, kind);
+    QTemporaryDir dir;
+    const testsupport::OutputTarget target
+        = testsupport::makeOutputTarget(dir, kind, u"impresso.pdf"_s, "older");
+    if (!target.skip.isEmpty())
+        QSKIP(qPrintable(target.skip));
+    const QString before = target.state(dir);
+    GridData data = gridOver(100);
+    output::ReportSettings settings;
+    settings.caption = u"Faturas"_s;
+    settings.scaleMode = output::ScaleMode::Percentage;
+    output::PrintPreview preview(data, data.columns(), settings);
+    ui::MessageScript script;
+    int pages = 0;
+    testsupport::WhenShown shown(preview.dialog(), [&] {
+        QPrinter *printer = preview.dialog()->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(target.name);
+        pages = preview.previewWidget()->pageCount();
+        preview.previewWidget()->print();
+    });
+    preview.exec();
+    QVERIFY(shown.ran());
+    if (!target.writable) {
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().at(0).kind, ui::MessageKind::Error);
+        QVERIFY2(script.shown().at(0).text.contains(target.refusal), qPrintable(script.shown().at(0).text));
+        QCOMPARE(target.state(dir), before);
+        return;
+    }
+    QVERIFY(script.shown().isEmpty());
+    const testsupport::PdfInfo info = testsupport::pdfInfo(target.file);
+    QCOMPARE(info.pages, pages);
+    QCOMPARE(info.title, u"Faturas"_s);
+    if (!target.link.isEmpty())
+        QVERIFY(QFileInfo(target.link).isSymLink());
 }
 
 // "Cancelar" while the pages are being painted closes the preview: nothing is printed.

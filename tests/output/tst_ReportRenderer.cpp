@@ -4,8 +4,10 @@
 
 #include "grid/TableSource.h"
 #include "support/Files.h"
+#include "support/OutputTargets.h"
 #include "support/PdfText.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
@@ -79,6 +81,11 @@ private Q_SLOTS:
     void filterInWords();
     void stopLeavesNoFile();
     void unwritableFileIsReported();
+    void targets_data();
+    void targets();
+    void toDevice();
+    void fullDisk_data();
+    void fullDisk();
     void paintsOnAnImage();
 };
 
@@ -272,6 +279,89 @@ void tst_ReportRenderer::unwritableFileIsReported()
                  qPrintable(error.message()));
     }
     QVERIFY(!QFile::exists(path));
+}
+
+void tst_ReportRenderer::targets_data()
+{
+    testsupport::addTargetKindRows();
+}
+
+// Only a regular file or a name not taken is written, a link is followed and stays; anything
+// else is refused, named in Portuguese, and left as it was.
+void tst_ReportRenderer::targets()
+{
+    QFETCH(testsupport::TargetKind, kind);
+    QTemporaryDir dir;
+    const testsupport::OutputTarget target
+        = testsupport::makeOutputTarget(dir, kind, u"relatorio.pdf"_s, "older report");
+    if (!target.skip.isEmpty())
+        QSKIP(qPrintable(target.skip));
+    const QString before = target.state(dir);
+    GridData data = gridOver(invoices(30));
+    try {
+        QVERIFY(output::printToPdf(data, settings(), target.name));
+        QVERIFY2(target.writable, "a target that is not a file was accepted");
+    } catch (const output::ReportError &error) {
+        QVERIFY2(!target.writable, qPrintable(error.message()));
+        QVERIFY2(error.message().startsWith(u"Não foi possível criar o ficheiro "_s + target.name + u":\r"_s),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(target.refusal), qPrintable(error.message()));
+        QCOMPARE(target.state(dir), before);
+        return;
+    }
+    QCOMPARE(testsupport::pdfInfo(target.file).title, u"Faturas do mês"_s);
+    QCOMPARE(testsupport::pdfLines(target.file, 1).first(), u"Mercearia Conceição, Lda"_s);
+    if (!target.link.isEmpty())
+        QVERIFY(QFileInfo(target.link).isSymLink());
+}
+
+// The PDF written to an open device holds the same pages as the file.
+void tst_ReportRenderer::toDevice()
+{
+    QTemporaryDir dir;
+    GridData data = gridOver(invoices(Rows));
+    output::ReportSettings report = settings();
+    report.scaleMode = output::ScaleMode::Percentage;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(output::writePdf(output::ReportRenderer(data, report), buffer));
+    const QString path = dir.filePath(u"copia.pdf"_s);
+    QVERIFY(testsupport::writeFile(path, buffer.data()));
+    QCOMPARE(testsupport::pdfInfo(path).pages, NaturalPages);
+    QCOMPARE(testsupport::pdfLines(path, 1).first(), u"Mercearia Conceição, Lda"_s);
+}
+
+void tst_ReportRenderer::fullDisk_data()
+{
+    QTest::addColumn<int>("free");
+    QTest::newRow("64 KB free") << 65536;
+    QTest::newRow("nearly nothing free") << 4096;
+}
+
+// PDF writing tells of no failed write: the full disk is still reported, and the earlier
+// report stays whole with nothing beside it.
+void tst_ReportRenderer::fullDisk()
+{
+    QFETCH(int, free);
+    testsupport::SmallDisk disk(u"256k"_s);
+    if (!disk.skip().isEmpty())
+        QSKIP(qPrintable(disk.skip()));
+    const QString path = disk.filePath(u"relatorio.pdf"_s);
+    GridData data = gridOver(invoices(3));
+    QVERIFY(output::printToPdf(data, settings(), path));
+    const QByteArray earlier = testsupport::readFile(path);
+    QVERIFY(disk.leaveFree(free));
+    GridData large = gridOver(invoices(3000));
+    try {
+        output::printToPdf(large, settings(), path);
+        QFAIL("the full disk went unnoticed");
+    } catch (const output::ReportError &error) {
+        QVERIFY2(error.message().startsWith(u"Erro ao escrever o ficheiro "_s + path + u":\r"_s),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(u"No space left on device"_s), qPrintable(error.message()));
+    }
+    QCOMPARE(testsupport::readFile(path), earlier);
+    QCOMPARE(disk.entries(), QStringList {u"relatorio.pdf"_s});
 }
 
 // A page painted on an image at the screen's resolution: the grid's lines and texts land
