@@ -267,6 +267,7 @@ void Dataset::prepare()
         return;
     guarded(d->connection, [this] {
         d->requireConnection("isc_dsql_prepare");
+        checkSqlText(d->selectSql);
         const detail::ParsedSql parsed = detail::parseParameters(d->selectSql);
         d->transaction->start();
         auto statement = std::make_unique<detail::Statement>(d->connection, d->transaction);
@@ -397,7 +398,7 @@ void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *s
         if (stopped())
             throw DatabaseError::cancelled(QStringLiteral("isc_dsql_execute"));
         cancellable.callStarting();
-        d->statement->execute(d->paramValues);
+        d->executeStatement();
         auto rows = std::make_unique<detail::RowStore>(d->statement->output().get());
         XSQLDA *fetched = d->statement->output().get();
         bool incomplete = false;
@@ -468,13 +469,26 @@ bool Dataset::isEmpty() const
     return d->count() == 0;
 }
 
+void Dataset::Private::executeStatement()
+{
+    try {
+        statement->execute(paramValues);
+    } catch (const ParameterError &error) {
+        const QString name = params.value(error.index()).name;
+        const QString which = name.isEmpty() ? QStringLiteral("%1.º parâmetro").arg(error.index() + 1)
+                                             : QStringLiteral("parâmetro %1").arg(name);
+        throw ParameterError(error.index(),
+                             QStringLiteral("O valor do %1 não é aceite: %2.").arg(which, error.message()));
+    }
+}
+
 void Dataset::execute()
 {
     guarded(d->connection, [this] {
         prepare();
         d->transaction->start();
         d->applyMaster();
-        d->statement->execute(d->paramValues);
+        d->executeStatement();
         d->statement->closeCursor();
     });
 }

@@ -74,6 +74,9 @@ struct Dataset::Private
     int requireField(const QString &name) const;
     void describe();
     void applyMaster();
+    // Executes the statement with the parameters' values; a value its parameter cannot hold
+    // is refused by the parameter's name.
+    void executeStatement();
     void rebuildView();
     // Moves the current row; currentChanged follows a move, or any call with `changed` set
     // (the rows under the position changed).

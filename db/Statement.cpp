@@ -3,10 +3,12 @@
 #include "base/Cp1252.h"
 #include "base/Error.h"
 #include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/Transaction.h"
 
 #include <QDateTime>
 
+#include <cmath>
 #include <cstring>
 
 namespace db::detail {
@@ -14,6 +16,32 @@ namespace db::detail {
 namespace {
 
 constexpr int MaxInlineText = 32767;
+
+// The largest magnitude an integer type holds at a scale (NUMERIC and DECIMAL are integers
+// counted in units of 10^scale).
+long double integerLimit(short type, short scale)
+{
+    const long double units = type == SQL_SHORT ? 32767.0L
+        : type == SQL_LONG                      ? 2147483647.0L
+                                                : 9223372036854775807.0L;
+    long double limit = units;
+    for (short s = scale; s < 0; ++s)
+        limit /= 10;
+    return limit;
+}
+
+bool isIntegerType(short type)
+{
+    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
+}
+
+// A number that the parameter's integer type (at its scale) cannot hold: the server would
+// refuse it with words of its own that name no parameter.
+bool outOfRange(const XSQLVAR &described, long double value)
+{
+    const short type = fb::baseType(described.sqltype);
+    return isIntegerType(type) && std::fabs(value) > integerLimit(type, described.sqlscale);
+}
 
 template<typename T> void store(QByteArray &storage, const T &value)
 {
@@ -95,9 +123,13 @@ void Statement::unprepare()
     m_singletonPending = false;
 }
 
-void Statement::bindOne(XSQLVAR &var, const XSQLVAR &described, const QVariant &value, QByteArray &storage)
+void Statement::bindOne(int index, XSQLVAR &var, const XSQLVAR &described, const QVariant &value,
+                        QByteArray &storage)
 {
     const short describedType = fb::baseType(described.sqltype);
+    const auto refuse = [index](const QString &why) {
+        throw ParameterError(index, why);
+    };
     var = described;
     var.sqlscale = 0;
     const auto asText = [&](const QByteArray &bytes) {
@@ -109,7 +141,17 @@ void Statement::bindOne(XSQLVAR &var, const XSQLVAR &described, const QVariant &
             return;
         }
         if (bytes.size() > MaxInlineText)
-            throw base::Error(QStringLiteral("Texto demasiado longo para um parâmetro."));
+            refuse(QStringLiteral("o texto é demasiado longo"));
+        if ((describedType == SQL_TEXT || describedType == SQL_VARYING) && bytes.size() > described.sqllen)
+            refuse(QStringLiteral("o texto tem %1 caracteres e o parâmetro leva no máximo %2")
+                       .arg(bytes.size())
+                       .arg(described.sqllen));
+        if (isIntegerType(describedType)) {
+            bool number = false;
+            const long double value = QString::fromLatin1(bytes).trimmed().toDouble(&number);
+            if (number && outOfRange(described, value))
+                refuse(QStringLiteral("o número está fora dos limites do tipo do parâmetro"));
+        }
         storage = bytes;
         var.sqltype = SQL_TEXT + 1;
         var.sqllen = short(bytes.size());
@@ -138,12 +180,16 @@ void Statement::bindOne(XSQLVAR &var, const XSQLVAR &described, const QVariant &
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
+        if (outOfRange(described, (long double)(value.toLongLong())))
+            refuse(QStringLiteral("o número está fora dos limites do tipo do parâmetro"));
         store(storage, ISC_INT64(value.toLongLong()));
         var.sqltype = SQL_INT64 + 1;
         var.sqllen = 8;
         break;
     case QMetaType::Double:
     case QMetaType::Float:
+        if (outOfRange(described, value.toDouble()))
+            refuse(QStringLiteral("o número está fora dos limites do tipo do parâmetro"));
         store(storage, value.toDouble());
         var.sqltype = SQL_DOUBLE + 1;
         var.sqllen = 8;
@@ -192,7 +238,7 @@ void Statement::bind(const QVariantList &values)
             var.sqldata = m_inputData[i].data();
             m_inputNulls[i] = -1;
         } else {
-            bindOne(var, m_inputTypes[i], value, m_inputData[i]);
+            bindOne(i, var, m_inputTypes[i], value, m_inputData[i]);
         }
         var.sqlind = &m_inputNulls[i];
     }

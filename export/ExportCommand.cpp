@@ -145,6 +145,7 @@ private:
             return db::Connection::LostAction::CloseConnection;
         };
         m_database.dbConnection.onError = nullptr;
+        m_database.IgnoreDbVersion = m_arguments.ignoreDbVersion;
         // The connection's checks tell of a failure in message boxes; they are taken down
         // instead of shown, for standard error.
         const ui::MessageScript messages;
@@ -271,10 +272,14 @@ private:
         } catch (const db::DatabaseError &error) {
             throw CommandError(QueryFailed,
                                u"Erro do servidor ao preparar a consulta:\n"_s + error.message());
+        } catch (const base::Error &error) {
+            throw CommandError(QueryUnavailable, error.message());
         }
         const QString paramsText = assignParameters(query, m_database.dbFirmas, m_arguments.params);
         try {
             query.open();
+        } catch (const db::ParameterError &error) {
+            throw CommandError(BadParameters, error.message());
         } catch (const db::DatabaseError &error) {
             throw CommandError(QueryFailed,
                                error.isReadOnlyRefusal()

@@ -1,8 +1,11 @@
 #include "workspace/SqlEditor.h"
 
+#include "db/SqlText.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
 
 #include <QFontMetrics>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -64,6 +67,13 @@ SqlEditor::SqlEditor(QWidget *parent)
     setMarginsFont(gutter);
     setMarginWidth(0, QFontMetrics(gutter).horizontalAdvance(u"000000"_s));
     setMarginWidth(1, 0);
+}
+
+QByteArray SqlEditor::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    if (source && source->hasText() && !ui::guarded([source] { db::checkSqlText(source->text()); }))
+        return {};
+    return QsciScintilla::fromMimeData(source, rectangular);
 }
 
 void SqlEditor::setText(const QString &text)

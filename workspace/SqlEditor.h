@@ -41,6 +41,10 @@ public:
     // The line breaks of a text: the first kind found, or the fallback for a text without any.
     static EolMode eolModeOf(const QString &text, EolMode fallback = EolWindows);
 
+protected:
+    // A pasted or dropped text with a NUL character would be kept only up to it: it is refused.
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+
 private:
     SqlLexer *m_lexer;
 };

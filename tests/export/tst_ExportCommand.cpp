@@ -310,6 +310,9 @@ private Q_SLOTS:
         QTest::newRow("a password that looks like an option")
             << withPassword(u"admin"_s, u"-h"_s) << int(ExitCode::LoginRefused)
             << u"Nome de utilizador ou palavra passe inválido!"_s;
+        QTest::newRow("user name longer than any")
+            << withPassword(u"UTILIZADOR_DE_NOME_MUITO_LONGO"_s, Password) << int(ExitCode::LoginRefused)
+            << u"Nome de utilizador ou palavra passe inválido!"_s;
         QTest::newRow("unknown user") << withPassword(u"ninguem"_s, Password) << int(ExitCode::LoginRefused)
                                       << u"Nome de utilizador ou palavra passe inválido!"_s;
         QTest::newRow("disabled user")
@@ -331,6 +334,21 @@ private Q_SLOTS:
                 + csv
             << int(ExitCode::BadParameters)
             << u"'12.5' do parâmetro VALOR não é válido. Use a vírgula como separador decimal."_s;
+        QTest::newRow("number beyond its parameter's type")
+            << logIn()
+                + QStringList {u"--sql"_s, u"select NUMERO from DOC_CABECALHO where TOTAL > :VALOR"_s,
+                               u"--param"_s, u"VALOR=99999999999999999"_s}
+                + csv
+            << int(ExitCode::BadParameters)
+            << u"O valor do parâmetro VALOR não é aceite: o número está fora dos limites do tipo do "
+               u"parâmetro."_s;
+        QTest::newRow("text longer than its parameter")
+            << logIn()
+                + QStringList {u"--sql"_s, u"select CODE from ENT_0001 where NOME = :NOME"_s, u"--param"_s,
+                               u"NOME="_s + QString(400, u'x')}
+                + csv
+            << int(ExitCode::BadParameters)
+            << u"O valor do parâmetro NOME não é aceite: o texto tem 400 caracteres"_s;
         QTest::newRow("built-in given as a parameter")
             << logIn() + companies + csv + QStringList {u"--param"_s, u"firma_activa=2"_s}
             << int(ExitCode::BadParameters) << u"--firma N --local N"_s;
