@@ -61,6 +61,10 @@ struct Dataset::Private
             return 0;
         return filtering() ? int(visible.size()) : rows->rowCount();
     }
+    FieldKind kindOf(int field) const
+    {
+        return field >= 0 && field < int(kinds.size()) ? kinds[field] : FieldKind::Unsupported;
+    }
     int storeRow(int position) const { return filtering() ? visible[position] : position; }
     int currentStoreRow() const { return current < 0 ? -1 : storeRow(current); }
     bool storedNull(int field) const; // of the stored current row, edits aside
