@@ -5,9 +5,11 @@
 #include "db/DatasetPrivate.h"
 #include "db/FbApi.h"
 #include "db/Guard.h"
+#include "db/Log.h"
 #include "db/SqlText.h"
 #include "db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 
 #include <stdexcept>
@@ -400,6 +402,8 @@ void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *s
         auto rows = std::make_unique<detail::RowStore>(d->statement->output().get());
         XSQLDA *fetched = d->statement->output().get();
         bool incomplete = false;
+        QElapsedTimer timer;
+        timer.start();
         for (;;) {
             if (stopped()) {
                 incomplete = true;
@@ -415,6 +419,8 @@ void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *s
         }
         cancellable.end();
         d->statement->closeCursor();
+        qCDebug(lcDb, "fetched %d rows in %lld ms%s", rows->rowCount(), timer.elapsed(),
+                incomplete ? ", stopped before the last" : "");
         if (progress)
             progress(rows->rowCount());
         d->fetched = std::move(rows);

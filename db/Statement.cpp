@@ -2,9 +2,11 @@
 
 #include "base/Cp1252.h"
 #include "db/Connection.h"
+#include "db/Log.h"
 #include "db/Transaction.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <cstring>
 #include <stdexcept>
@@ -51,6 +53,8 @@ isc_tr_handle *Statement::tr() const
 void Statement::prepare(const QByteArray &sql)
 {
     unprepare();
+    QElapsedTimer timer;
+    timer.start();
     fb::Status status;
     isc_dsql_allocate_statement(status, db(), m_handle.ptr());
     status.check("isc_dsql_allocate_statement");
@@ -84,6 +88,7 @@ void Statement::prepare(const QByteArray &sql)
         const short length = short(isc_vax_integer(info + 1, 2));
         m_type = int(isc_vax_integer(info + 3, length));
     }
+    qCDebug(lcDb, "prepared in %lld ms: %s", timer.elapsed(), qUtf8Printable(loggedSql(cp1252::decode(sql))));
 }
 
 void Statement::unprepare()
@@ -202,16 +207,20 @@ void Statement::execute(const QVariantList &values)
 {
     closeCursor();
     bind(values);
+    QElapsedTimer timer;
+    timer.start();
     fb::Status status;
     XSQLDA *input = inputCount() > 0 ? m_input.get() : nullptr;
     if (m_type == isc_info_sql_stmt_exec_procedure && m_output.count() > 0) {
         isc_dsql_execute2(status, tr(), m_handle.ptr(), SQL_DIALECT_V6, input, m_output.get());
         status.check("isc_dsql_execute2");
+        qCDebug(lcDb, "executed in %lld ms, %d parameters", timer.elapsed(), inputCount());
         m_singletonPending = true;
         return;
     }
     isc_dsql_execute(status, tr(), m_handle.ptr(), SQL_DIALECT_V6, input);
     status.check("isc_dsql_execute");
+    qCDebug(lcDb, "executed in %lld ms, %d parameters", timer.elapsed(), inputCount());
     m_cursorOpen = m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd;
 }
 
