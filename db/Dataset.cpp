@@ -435,6 +435,8 @@ void Dataset::open()
     if (!d->fetched)
         fetchRows();
     d->rows = std::move(d->fetched);
+    // A row holds one value per described field: the typed readers index both alike.
+    Q_ASSERT(d->rows->columnCount() == int(d->kinds.size()));
     d->incomplete = d->fetchedIncomplete;
     d->active = true;
     d->state = Private::State::Browse;
@@ -522,6 +524,7 @@ bool Dataset::bof() const
 
 int Dataset::recNo() const
 {
+    Q_ASSERT(d->current >= -1 && d->current < d->count());
     return d->current + 1;
 }
 
