@@ -6,9 +6,11 @@
 #include "db/DatasetPrivate.h"
 #include "db/FbApi.h"
 #include "db/Guard.h"
+#include "db/Log.h"
 #include "db/SqlText.h"
 #include "db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 
 #include <stdexcept>
@@ -402,6 +404,8 @@ void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *s
         auto rows = std::make_unique<detail::RowStore>(d->statement->output().get());
         XSQLDA *fetched = d->statement->output().get();
         bool incomplete = false;
+        QElapsedTimer timer;
+        timer.start();
         for (;;) {
             if (stopped()) {
                 incomplete = true;
@@ -417,6 +421,8 @@ void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *s
         }
         cancellable.end();
         d->statement->closeCursor();
+        qCDebug(lcDb, "fetched %d rows in %lld ms%s", rows->rowCount(), timer.elapsed(),
+                incomplete ? ", stopped before the last" : "");
         if (progress)
             progress(rows->rowCount());
         d->fetched = std::move(rows);
@@ -431,6 +437,8 @@ void Dataset::open()
     if (!d->fetched)
         fetchRows();
     d->rows = std::move(d->fetched);
+    // A row holds one value per described field: the typed readers index both alike.
+    Q_ASSERT(d->rows->columnCount() == int(d->kinds.size()));
     d->incomplete = d->fetchedIncomplete;
     d->active = true;
     d->state = Private::State::Browse;
@@ -531,6 +539,7 @@ bool Dataset::bof() const
 
 int Dataset::recNo() const
 {
+    Q_ASSERT(d->current >= -1 && d->current < d->count());
     return d->current + 1;
 }
 

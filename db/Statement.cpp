@@ -4,9 +4,11 @@
 #include "base/Error.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "db/Log.h"
 #include "db/Transaction.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <cmath>
 #include <cstring>
@@ -79,6 +81,8 @@ isc_tr_handle *Statement::tr() const
 void Statement::prepare(const QByteArray &sql)
 {
     unprepare();
+    QElapsedTimer timer;
+    timer.start();
     fb::Status status;
     isc_dsql_allocate_statement(status, db(), m_handle.ptr());
     status.check("isc_dsql_allocate_statement");
@@ -112,6 +116,7 @@ void Statement::prepare(const QByteArray &sql)
         const short length = short(isc_vax_integer(info + 1, 2));
         m_type = int(isc_vax_integer(info + 3, length));
     }
+    qCDebug(lcDb, "prepared in %lld ms: %s", timer.elapsed(), qUtf8Printable(loggedSql(cp1252::decode(sql))));
 }
 
 void Statement::unprepare()
@@ -248,16 +253,20 @@ void Statement::execute(const QVariantList &values)
 {
     closeCursor();
     bind(values);
+    QElapsedTimer timer;
+    timer.start();
     fb::Status status;
     XSQLDA *input = inputCount() > 0 ? m_input.get() : nullptr;
     if (m_type == isc_info_sql_stmt_exec_procedure && m_output.count() > 0) {
         isc_dsql_execute2(status, tr(), m_handle.ptr(), SQL_DIALECT_V6, input, m_output.get());
         status.check("isc_dsql_execute2");
+        qCDebug(lcDb, "executed in %lld ms, %d parameters", timer.elapsed(), inputCount());
         m_singletonPending = true;
         return;
     }
     isc_dsql_execute(status, tr(), m_handle.ptr(), SQL_DIALECT_V6, input);
     status.check("isc_dsql_execute");
+    qCDebug(lcDb, "executed in %lld ms, %d parameters", timer.elapsed(), inputCount());
     m_cursorOpen = m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd;
 }
 
