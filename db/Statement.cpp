@@ -1,7 +1,6 @@
 #include "db/Statement.h"
 
 #include "base/Cp1252.h"
-#include "base/Error.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "db/Log.h"
