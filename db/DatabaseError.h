@@ -50,6 +50,23 @@ private:
     QList<long> m_codes;
 };
 
+// The rows of a result ran out of memory: what was read is freed, and the message says how far
+// the reading got.
+class ResultTooLarge : public base::Error
+{
+public:
+    explicit ResultTooLarge(qint64 rowsRead)
+        : base::Error(QStringLiteral("O resultado não cabe na memória disponível (foram lidos %1 registos). "
+                                     "Restrinja a consulta.")
+                          .arg(rowsRead))
+        , m_rowsRead(rowsRead)
+    { }
+    qint64 rowsRead() const { return m_rowsRead; }
+
+private:
+    qint64 m_rowsRead;
+};
+
 // A parameter's value that its type cannot hold (a text longer than the column, a number out of
 // the type's range): refused before the statement is run, so that the message can name the
 // parameter. index() is the parameter's position.

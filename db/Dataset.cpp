@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QIODevice>
 
+#include <new>
 #include <stdexcept>
 
 namespace db {
@@ -415,7 +416,14 @@ void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *s
             if (!d->statement->fetch())
                 break;
             cancellable.end();
-            rows->appendFetched(fetched);
+            try {
+                rows->appendFetched(fetched);
+            } catch (const std::bad_alloc &) {
+                const int read = rows->rowCount();
+                rows.reset();
+                d->statement->closeCursor();
+                throw ResultTooLarge(read);
+            }
             if (progress && rows->rowCount() % ProgressEveryRows == 0)
                 progress(rows->rowCount());
         }

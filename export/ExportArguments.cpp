@@ -184,6 +184,7 @@ Códigos de saída:
   9   erro do servidor ao executar a consulta
   10  esquema da grelha guardado ilegível
   11  não foi possível escrever o ficheiro
+  12  o resultado não cabe na memória disponível
 )"_s;
 }
 

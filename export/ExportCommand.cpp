@@ -24,6 +24,8 @@
 #include <QScopeGuard>
 #include <QTextStream>
 
+#include <new>
+
 using namespace Qt::StringLiterals;
 
 namespace exportcli {
@@ -116,7 +118,12 @@ public:
         chooseCompany();
         const OpenedQuery query = openQuery();
         const QString paramsText = execute(query.sql);
-        writeOutput(query, paramsText);
+        try {
+            writeOutput(query, paramsText);
+        } catch (const std::bad_alloc &) {
+            // The rows fit, the grid or the file's writing over them did not.
+            throw db::ResultTooLarge(m_database.dbQuery.isActive() ? m_database.dbQuery.recordCount() : 0);
+        }
     }
 
 private:
@@ -280,6 +287,8 @@ private:
             query.open();
         } catch (const db::ParameterError &error) {
             throw CommandError(BadParameters, error.message());
+        } catch (const db::ResultTooLarge &error) {
+            throw CommandError(ResultTooLarge, error.message());
         } catch (const db::DatabaseError &error) {
             throw CommandError(QueryFailed,
                                error.isReadOnlyRefusal()
@@ -382,6 +391,9 @@ int runExportCommand(const QStringList &arguments, QTextStream &out, QTextStream
     } catch (const CommandError &error) {
         errors << error.message() << Qt::endl;
         return error.code();
+    } catch (const db::ResultTooLarge &error) {
+        errors << error.message() << Qt::endl;
+        return ResultTooLarge;
     } catch (const db::DatabaseError &error) {
         errors << u"Erro da base de dados:\n"_s << error.message() << Qt::endl;
         return DatabaseUnavailable;

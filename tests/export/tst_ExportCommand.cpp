@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -501,6 +503,33 @@ private Q_SLOTS:
                                     u"11  não foi possível escrever o ficheiro"_s})
             QVERIFY2(result.out.contains(line), qPrintable(line));
         QVERIFY(result.err.isEmpty());
+    }
+
+    // Under a limit of the process's address space, as a machine short of memory: the rows that
+    // do not fit end the command with its own status and a message, not a crash.
+    void resultTooLargeForMemory()
+    {
+        const QString prlimit = QStandardPaths::findExecutable(u"prlimit"_s);
+        if (prlimit.isEmpty())
+            QSKIP("prlimit (util-linux) is not installed");
+        QProcess process;
+        process.start(prlimit,
+                      QStringList {u"--as=%1"_s.arg(200 << 20), m_program} + logIn()
+                          + QStringList {u"--sql"_s,
+                                         u"select a.ID, b.ID as B, c.ID as C, a.DESCRICAO from DOC_LINHAS a, "
+                                         u"DOC_LINHAS b, DOC_LINHAS c"_s,
+                                         u"--format"_s, u"csv"_s, u"--out"_s, path(u"grande.csv"_s)});
+        QVERIFY(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == ExitCode::ResultTooLarge, qPrintable(err));
+        QVERIFY2(QRegularExpression(
+                     u"^O resultado não cabe na memória disponível \\(foram lidos \\d+ registos\\)\\. "
+                     u"Restrinja a consulta\\.\n$"_s)
+                     .match(err)
+                     .hasMatch(),
+                 qPrintable(err));
+        QVERIFY(!QFile::exists(path(u"grande.csv"_s)));
     }
 };
 
