@@ -52,6 +52,5 @@ void TfrmMain::offerRecoveredText()
             u"Consulta recuperada"_s, this))
         return;
     acLimparExecute();
-    mmSQL->setText(text);
-    mmSQL->setModified(true);
+    mmSQL->setUnsavedText(text);
 }

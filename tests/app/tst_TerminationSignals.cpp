@@ -84,8 +84,7 @@ int runChild(int argc, char *argv[])
     useSettingsUnder(arguments.value(3));
     driveStart(&application, stage != u"login"_s, [stage] {
         if (stage == u"unsaved"_s) {
-            frmMain->mmSQL->setText(UnsavedText);
-            frmMain->mmSQL->setModified(true);
+            frmMain->mmSQL->setUnsavedText(UnsavedText);
         }
         std::fputs("pronto\n", stdout);
         std::fflush(stdout);
@@ -130,6 +129,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(root + u"/bin"_s));
 
         QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {u"--explorer"_s, stage, root, m_database});
         QVERIFY(child.waitForStarted());
