@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QTextStream>
 
+#include <csignal>
 #include <new>
 
 using namespace Qt::StringLiterals;
@@ -159,6 +160,11 @@ private:
         if (!m_database.ConnectDatabase(m_database.dbConnection, values.dbPath, values.userName,
                                         values.password, QString()))
             throw CommandError(DatabaseUnavailable, messagesText(messages.shown()));
+        // The Firebird client takes SIGTERM and SIGINT over at the first attach and only shuts
+        // its connections down, even in the middle of a query: a command told to stop ends at
+        // once instead, as it would without the client.
+        for (const int signalNumber : {SIGTERM, SIGINT})
+            std::signal(signalNumber, SIG_DFL);
     }
 
     void logIn(const QString &password)

@@ -84,6 +84,12 @@ void SqlEditor::setText(const QString &text)
     setModified(modified);
 }
 
+void SqlEditor::setUnsavedText(const QString &text)
+{
+    QsciScintilla::setText(text);
+    setEolMode(eolModeOf(text, eolMode()));
+}
+
 void SqlEditor::setTableNames(const QStringList &names)
 {
     m_lexer->setTableNames(names);

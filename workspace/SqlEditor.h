@@ -34,7 +34,12 @@ class SqlEditor : public QsciScintilla
 public:
     explicit SqlEditor(QWidget *parent = nullptr);
 
+    // Keeps the modified flag as it was: a text put in by the program is not a change of the
+    // user's.
     void setText(const QString &text) override;
+    // A text that has not been saved anywhere: set as a change, so that the editor counts as
+    // modified.
+    void setUnsavedText(const QString &text);
     SqlLexer *sqlLexer() const { return m_lexer; }
     void setTableNames(const QStringList &names);
 

@@ -20,10 +20,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -530,6 +532,40 @@ private Q_SLOTS:
                      .hasMatch(),
                  qPrintable(err));
         QVERIFY(!QFile::exists(path(u"grande.csv"_s)));
+    }
+
+    void endsOnSignalDuringALongQuery_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    // Nobody waits for a command that was told to stop: it ends at once, as a failure, even in
+    // the middle of a query that would run for minutes.
+    void endsOnSignalDuringALongQuery()
+    {
+        QFETCH(int, signalNumber);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_CONFIG_HOME"_s, path(u"home"_s));
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+        process.setProcessEnvironment(environment);
+        process.start(m_program,
+                      logIn()
+                          + QStringList {u"--firma"_s, u"1"_s, u"--local"_s, u"2"_s, u"--format"_s, u"csv"_s,
+                                         u"--out"_s, path(u"longa.csv"_s), u"--sql"_s,
+                                         u"select count(*) from RDB$FIELDS a, RDB$FIELDS b, "
+                                         u"RDB$FIELDS c, RDB$FIELDS d"_s});
+        const auto stop = qScopeGuard([&process] {
+            process.kill();
+            process.waitForFinished();
+        });
+        QVERIFY(!process.waitForFinished(1500));
+        QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
+        QVERIFY2(process.waitForFinished(2000), "still running 2 s after the signal");
+        QVERIFY(process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0);
     }
 };
 
