@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/TerminationSignals.h"
 #include "app/unAbout.h"
 #include "auth/cripto.h"
 #include "auth/unLogin.h"
@@ -11,12 +12,14 @@
 #include "params/unParams.h"
 #include "params/unProductsDlg.h"
 #include "ui/Application.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBox.h"
 #include "workspace/unMain.h"
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QSessionManager>
 
 #include <memory>
 
@@ -76,6 +79,28 @@ int runExplorer(const QStringList &arguments)
     cripto::setDecodeFailureReporter(
         [](const QString &text, const QString &caption) { ui::MessageBox::error(text, caption); });
 
+    // Nobody may be there to answer a termination signal: the program ends in order without
+    // asking, keeping what the user has not saved. Every event loop running, modal ones
+    // included, ends with it.
+    bool endedBySignal = false;
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &termination, ui::guard([&endedBySignal] {
+        if (endedBySignal)
+            return;
+        endedBySignal = true;
+        if (frmMain && frmMain->isVisible())
+            frmMain->endWithoutQuestion();
+        QCoreApplication::exit(0);
+    }));
+    // A desktop session that ends asks first, as closing the window does.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &termination, [](QSessionManager &manager) {
+        if (frmMain && frmMain->isVisible() && manager.allowsInteraction()) {
+            if (!frmMain->confirmClose())
+                manager.cancel();
+            manager.release();
+        }
+    });
+
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmLogin> login;
     // The secondary windows read through the main window's connection: they go before it.
@@ -109,7 +134,9 @@ int runExplorer(const QStringList &arguments)
         if (!frmMain->session().ConnectDatabase(frmMain->session().dbConnection, values.dbPath,
                                                 values.userName, values.password, QString()))
             return refuseStart();
-        if (!frmLogin->Execute())
+        // The Firebird client has taken the signals over at its first attach.
+        TerminationSignals::install();
+        if (!frmLogin->Execute() || endedBySignal)
             return refuseStart();
 
         params.reset(new TfrmParams(frmMain->session(), frmMain->ParamsText));
@@ -124,6 +151,9 @@ int runExplorer(const QStringList &arguments)
                                     [] { return frmMain ? frmMain->mmSQL : nullptr; }));
         frmFields = fields.get();
 
+        frmMain->offerRecoveredText();
+        if (endedBySignal)
+            return refuseStart();
         frmMain->show();
         QApplication::exec();
         return 0;

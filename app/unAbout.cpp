@@ -109,7 +109,7 @@ void TfrmAbout::FormCreate()
 void TfrmAbout::setAlphaBlendValue(int value)
 {
     m_alphaBlendValue = value;
-    setWindowOpacity(value / 255.0);
+    ui::setWindowOpacityNow(*this, value / 255.0);
 }
 
 void TfrmAbout::fadeTimerTimer()

@@ -199,6 +199,9 @@ std::optional<qint64> Decimal::unitsAt(int wanted) const
     if (wanted < scale) {
         if (wanted < 0)
             return std::nullopt;
+        // 10^19 is beyond 64 bits, and no other number has that many trailing zeros.
+        if (scale - wanted > 18)
+            return units == 0 ? std::optional<qint64>(0) : std::nullopt;
         const qint64 divisor = powerOfTen(scale - wanted);
         if (units % divisor != 0)
             return std::nullopt;

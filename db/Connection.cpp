@@ -5,10 +5,12 @@
 #include "db/Dataset.h"
 #include "db/FbApi.h"
 #include "db/Guard.h"
+#include "db/Log.h"
 #include "db/RowStore.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
@@ -92,9 +94,15 @@ void Connection::Private::attach(fb::AttachmentHandle &handle) const
 {
     const QByteArray path = QFile::encodeName(databaseName);
     const QByteArray dpb = parameterBlock();
+    QElapsedTimer timer;
+    timer.start();
     fb::Status status;
     isc_attach_database(status, 0, path.constData(), handle.ptr(), short(dpb.size()), dpb.constData());
+    if (status.failed())
+        qCInfo(lcDb, "attach to %s failed after %lld ms", qUtf8Printable(databaseName), timer.elapsed());
     status.check("isc_attach_database");
+    qCInfo(lcDb, "attached to %s, charset %s, in %lld ms", qUtf8Printable(databaseName),
+           qUtf8Printable(characterSet), timer.elapsed());
 }
 
 Connection::Connection(QObject *parent)
@@ -178,6 +186,7 @@ void Connection::close()
     for (Transaction *transaction : std::as_const(d->transactions))
         transaction->rollbackQuietly();
     d->attachment.reset();
+    qCInfo(lcDb, "detached from %s", qUtf8Printable(d->databaseName));
 }
 
 bool Connection::isOpen() const
@@ -336,6 +345,7 @@ void Connection::raise(const DatabaseError &error)
 {
     if (error.kind() == ErrorKind::LostConnection && (isOpen() || d->awaitingRestore) && !d->handlingLoss) {
         d->handlingLoss = true;
+        qCInfo(lcDb, "lost the connection to %s", qUtf8Printable(d->databaseName));
         const LostAction action = onConnectionLost ? onConnectionLost() : LostAction::CloseConnection;
         switch (action) {
         case LostAction::TerminateApplication:
@@ -375,6 +385,8 @@ void Connection::restore()
         } catch (const DatabaseError &) {
             d->attachment.reset();
         }
+        qCInfo(lcDb, "restore attempt %d of %d: %s", attempt + 1, restoreAttempts,
+               restored ? "connected again" : "failed");
     }
     d->awaitingRestore = !restored;
     if (restored) {
@@ -393,19 +405,27 @@ void *Connection::handle()
 bool Connection::cancelOperation()
 {
     const std::lock_guard lock(d->cancelMutex);
-    if (d->cancellable == 0 || !isOpen())
+    qCDebug(lcDb, "cancel asked");
+    if (d->cancellable == 0 || !isOpen()) {
+        qCDebug(lcDb, "cancel not sent: nothing cancellable is running");
         return false;
+    }
     // A server that reads the cancel together with the request just sent, before it has begun
     // that request, loses the cancel and answers none of the later ones until the request
     // ends, hours later for a long one. Only a call under way for a moment is stopped.
-    if (std::chrono::steady_clock::now() - d->callStarted < CancelAfterCallStartMs)
+    if (std::chrono::steady_clock::now() - d->callStarted < CancelAfterCallStartMs) {
+        qCDebug(lcDb, "cancel not yet: the call has only just started");
         return false;
+    }
     fb::Status status;
     fb_cancel_operation(status, d->attachment.ptr(), fb_cancel_raise);
     // Between two calls of the work (the client saw nothing running) there is nothing to stop.
-    if (status.failed() && status.error("fb_cancel_operation").codes().contains(isc_nothing_to_cancel))
+    if (status.failed() && status.error("fb_cancel_operation").codes().contains(isc_nothing_to_cancel)) {
+        qCDebug(lcDb, "cancel not sent: the server has nothing running");
         return false;
+    }
     status.check("fb_cancel_operation");
+    qCInfo(lcDb, "cancel sent");
     return true;
 }
 

@@ -25,4 +25,9 @@ bool DatabaseError::isReadOnlyRefusal() const
     return m_codes.contains(isc_read_only_trans);
 }
 
+bool DatabaseError::isFileHeldByAnotherProcess() const
+{
+    return m_codes.contains(isc_already_opened);
+}
+
 } // namespace db

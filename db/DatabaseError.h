@@ -39,6 +39,8 @@ public:
     const QList<long> &codes() const { return m_codes; } // every error code of the status vector
     // The server refused a write because the transaction only reads.
     bool isReadOnlyRefusal() const;
+    // The database file is open in another process's embedded engine, which holds it alone.
+    bool isFileHeldByAnotherProcess() const;
 
 private:
     ErrorKind m_kind;
@@ -46,6 +48,39 @@ private:
     long m_gdsCode;
     QString m_call;
     QList<long> m_codes;
+};
+
+// The rows of a result ran out of memory: what was read is freed, and the message says how far
+// the reading got.
+class ResultTooLarge : public base::Error
+{
+public:
+    explicit ResultTooLarge(qint64 rowsRead)
+        : base::Error(QStringLiteral("O resultado não cabe na memória disponível (foram lidos %1 registos). "
+                                     "Restrinja a consulta.")
+                          .arg(rowsRead))
+        , m_rowsRead(rowsRead)
+    { }
+    qint64 rowsRead() const { return m_rowsRead; }
+
+private:
+    qint64 m_rowsRead;
+};
+
+// A parameter's value that its type cannot hold (a text longer than the column, a number out of
+// the type's range): refused before the statement is run, so that the message can name the
+// parameter. index() is the parameter's position.
+class ParameterError : public base::Error
+{
+public:
+    ParameterError(int index, const QString &message)
+        : base::Error(message)
+        , m_index(index)
+    { }
+    int index() const { return m_index; }
+
+private:
+    int m_index;
 };
 
 } // namespace db

@@ -6,11 +6,14 @@
 #include "db/DatasetPrivate.h"
 #include "db/FbApi.h"
 #include "db/Guard.h"
+#include "db/Log.h"
 #include "db/SqlText.h"
 #include "db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 
+#include <new>
 #include <stdexcept>
 
 namespace db {
@@ -267,6 +270,7 @@ void Dataset::prepare()
         return;
     guarded(d->connection, [this] {
         d->requireConnection("isc_dsql_prepare");
+        checkSqlText(d->selectSql);
         const detail::ParsedSql parsed = detail::parseParameters(d->selectSql);
         d->transaction->start();
         auto statement = std::make_unique<detail::Statement>(d->connection, d->transaction);
@@ -397,10 +401,12 @@ void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *s
         if (stopped())
             throw DatabaseError::cancelled(QStringLiteral("isc_dsql_execute"));
         cancellable.callStarting();
-        d->statement->execute(d->paramValues);
+        d->executeStatement();
         auto rows = std::make_unique<detail::RowStore>(d->statement->output().get());
         XSQLDA *fetched = d->statement->output().get();
         bool incomplete = false;
+        QElapsedTimer timer;
+        timer.start();
         for (;;) {
             if (stopped()) {
                 incomplete = true;
@@ -410,12 +416,21 @@ void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *s
             if (!d->statement->fetch())
                 break;
             cancellable.end();
-            rows->appendFetched(fetched);
+            try {
+                rows->appendFetched(fetched);
+            } catch (const std::bad_alloc &) {
+                const int read = rows->rowCount();
+                rows.reset();
+                d->statement->closeCursor();
+                throw ResultTooLarge(read);
+            }
             if (progress && rows->rowCount() % ProgressEveryRows == 0)
                 progress(rows->rowCount());
         }
         cancellable.end();
         d->statement->closeCursor();
+        qCDebug(lcDb, "fetched %d rows in %lld ms%s", rows->rowCount(), timer.elapsed(),
+                incomplete ? ", stopped before the last" : "");
         if (progress)
             progress(rows->rowCount());
         d->fetched = std::move(rows);
@@ -430,6 +445,8 @@ void Dataset::open()
     if (!d->fetched)
         fetchRows();
     d->rows = std::move(d->fetched);
+    // A row holds one value per described field: the typed readers index both alike.
+    Q_ASSERT(d->rows->columnCount() == int(d->kinds.size()));
     d->incomplete = d->fetchedIncomplete;
     d->active = true;
     d->state = Private::State::Browse;
@@ -468,13 +485,26 @@ bool Dataset::isEmpty() const
     return d->count() == 0;
 }
 
+void Dataset::Private::executeStatement()
+{
+    try {
+        statement->execute(paramValues);
+    } catch (const ParameterError &error) {
+        const QString name = params.value(error.index()).name;
+        const QString which = name.isEmpty() ? QStringLiteral("%1.º parâmetro").arg(error.index() + 1)
+                                             : QStringLiteral("parâmetro %1").arg(name);
+        throw ParameterError(error.index(),
+                             QStringLiteral("O valor do %1 não é aceite: %2.").arg(which, error.message()));
+    }
+}
+
 void Dataset::execute()
 {
     guarded(d->connection, [this] {
         prepare();
         d->transaction->start();
         d->applyMaster();
-        d->statement->execute(d->paramValues);
+        d->executeStatement();
         d->statement->closeCursor();
     });
 }
@@ -517,6 +547,7 @@ bool Dataset::bof() const
 
 int Dataset::recNo() const
 {
+    Q_ASSERT(d->current >= -1 && d->current < d->count());
     return d->current + 1;
 }
 

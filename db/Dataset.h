@@ -18,6 +18,7 @@ class QIODevice;
 namespace db {
 
 class Connection;
+class ResultView;
 class Transaction;
 
 // A moment of a TIMESTAMP read as one number counts milliseconds from julian day 0.
@@ -191,41 +192,12 @@ public:
     qint64 asInt64(const QString &field) const;
     QByteArray blobBytes(const QString &field) const; // raw bytes of a blob or text
     // Typed access to the current row as stored (an edit shows once posted), without a
-    // variant per value, for views that read many values. NULL reads as 0 or empty.
+    // variant per value, for views that read many values. NULL reads as 0 or empty. Views that
+    // read any row, or whole columns, read through a ResultView (db/ResultView.h).
     FieldKind fieldKind(int field) const;
     qint64 int64Value(int field) const; // Integer, Boolean; Scaled: the unscaled integer
     double doubleValue(int field) const; // Integer, Scaled, Float
     QByteArrayView textBytes(int field) const; // Text, in Windows-1252; valid until the row changes
-    // The same for any row by its 0-based number among the fetched (and filtered) rows,
-    // without moving the current row: views read the rows they show this way. A row or field
-    // out of range reads as NULL.
-    bool isNullAt(int row, int field) const;
-    qint64 int64At(int row, int field) const;
-    double doubleAt(int row, int field) const;
-    QByteArrayView textBytesAt(int row, int field) const; // valid while the rows stay unchanged
-    QDate dateAt(int row, int field) const; // Date, Timestamp
-    QTime timeAt(int row, int field) const; // Time, Timestamp
-    // The same for many rows of one field at once, in the order given: views that sort, group
-    // or total whole columns read them without a call and the checks per value. Each fills
-    // `values` with one entry per row, as the reader above it gives it, and `nulls` with 1 where
-    // isNullAt() is true.
-    void nullsAt(int field, std::span<const int> rows, std::vector<quint8> &nulls) const;
-    void int64sAt(int field, std::span<const int> rows, std::vector<qint64> &values,
-                  std::vector<quint8> &nulls) const;
-    void doublesAt(int field, std::span<const int> rows, std::vector<double> &values,
-                   std::vector<quint8> &nulls) const;
-    // Valid while the rows stay unchanged.
-    void textBytesAt(int field, std::span<const int> rows, std::vector<QByteArrayView> &values,
-                     std::vector<quint8> &nulls) const;
-    // Date: the julian day of dateAt(). Other kinds read as NULL.
-    void julianDaysAt(int field, std::span<const int> rows, std::vector<qint64> &values,
-                      std::vector<quint8> &nulls) const;
-    // Time: milliseconds since midnight; Timestamp: the moment as one ordered number, julian day
-    // * MillisecondsPerDay + milliseconds since midnight. Other kinds read as NULL.
-    void millisecondsAt(int field, std::span<const int> rows, std::vector<qint64> &values,
-                        std::vector<quint8> &nulls) const;
-    // Blobs are read from the server only here, when a view asks for one.
-    QByteArray blobAt(int row, int field) const; // TextBlob, BinaryBlob; raw bytes
     void setBlobFromStream(const QString &field, QIODevice &source); // current row, in edit/insert
     void blobToStream(const QString &field, QIODevice &target) const;
 
@@ -249,6 +221,7 @@ Q_SIGNALS:
     void currentChanged();
 
 private:
+    friend class ResultView;
     struct Private;
     std::unique_ptr<Private> d;
 };

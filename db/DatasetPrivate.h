@@ -57,11 +57,23 @@ struct Dataset::Private
     bool filtering() const { return filtered && filter; }
     int count() const
     {
+        Q_ASSERT(!active || rows);
         if (!rows)
             return 0;
         return filtering() ? int(visible.size()) : rows->rowCount();
     }
-    int storeRow(int position) const { return filtering() ? visible[position] : position; }
+    FieldKind kindOf(int field) const
+    {
+        return field >= 0 && field < int(kinds.size()) ? kinds[field] : FieldKind::Unsupported;
+    }
+    // The stored row at a position among the visible rows.
+    int storeRow(int position) const
+    {
+        Q_ASSERT(position >= 0 && position < count());
+        const int row = filtering() ? visible[position] : position;
+        Q_ASSERT(row >= 0 && row < rows->rowCount());
+        return row;
+    }
     int currentStoreRow() const { return current < 0 ? -1 : storeRow(current); }
     bool storedNull(int field) const; // of the stored current row, edits aside
     // The bytes of a stored non-NULL value; a blob not held with the row is read from the database.
@@ -74,6 +86,9 @@ struct Dataset::Private
     int requireField(const QString &name) const;
     void describe();
     void applyMaster();
+    // Executes the statement with the parameters' values; a value its parameter cannot hold
+    // is refused by the parameter's name.
+    void executeStatement();
     void rebuildView();
     // Moves the current row; currentChanged follows a move, or any call with `changed` set
     // (the rows under the position changed).

@@ -106,6 +106,7 @@ RowStore::RowStore(const XSQLDA *description)
         m_columns.push_back(c);
     }
     m_fixedSize = offset;
+    Q_ASSERT(m_bitmapBytes * 8 >= m_columns.size());
 }
 
 char *RowStore::allocate(size_t size)
@@ -166,6 +167,8 @@ void RowStore::appendFetched(const XSQLDA *da)
             break;
         }
     }
+    // The texts fill exactly the bytes allocated after the fixed part.
+    Q_ASSERT(at == m_fixedSize + varSize);
     m_rows.push_back(row);
 }
 
@@ -245,26 +248,31 @@ const char *RowStore::buildRow(const QVariantList &values)
             break;
         }
     }
+    Q_ASSERT(at == m_fixedSize + varSize);
     return row;
 }
 
 void RowStore::insertValues(int at, const QVariantList &values)
 {
+    Q_ASSERT(at >= 0 && at <= rowCount());
     m_rows.insert(m_rows.begin() + at, buildRow(values));
 }
 
 void RowStore::replaceValues(int at, const QVariantList &values)
 {
+    Q_ASSERT(at >= 0 && at < rowCount());
     m_rows[at] = buildRow(values);
 }
 
 void RowStore::remove(int at)
 {
+    Q_ASSERT(at >= 0 && at < rowCount());
     m_rows.erase(m_rows.begin() + at);
 }
 
 bool RowStore::isNull(int row, int column) const
 {
+    Q_ASSERT(row >= 0 && row < rowCount() && column >= 0 && column < columnCount());
     return (m_rows[row][column >> 3] >> (column & 7)) & 1;
 }
 
@@ -313,31 +321,38 @@ QByteArrayView RowStore::bytesAt(int row, int column) const
     } else if (c.kind != FieldKind::Text) {
         return {};
     }
+    // A text's bytes follow the row's fixed part.
+    Q_ASSERT(load<quint32>(p) >= m_fixedSize);
     return QByteArrayView(m_rows[row] + load<quint32>(p), qsizetype(load<quint32>(p + 4)));
 }
 
 bool RowStore::holdsBlobBytes(int row, int column) const
 {
+    Q_ASSERT(isBlob(kind(column)));
     return slot(row, column)[0] != 0;
 }
 
 ISC_QUAD RowStore::blobIdAt(int row, int column) const
 {
+    Q_ASSERT(isBlob(kind(column)) && !holdsBlobBytes(row, column));
     return load<ISC_QUAD>(slot(row, column) + 1);
 }
 
 ISC_DATE RowStore::dateAt(int row, int column) const
 {
+    Q_ASSERT(kind(column) == FieldKind::Date);
     return load<ISC_DATE>(slot(row, column));
 }
 
 ISC_TIME RowStore::timeAt(int row, int column) const
 {
+    Q_ASSERT(kind(column) == FieldKind::Time);
     return load<ISC_TIME>(slot(row, column));
 }
 
 ISC_TIMESTAMP RowStore::timestampAt(int row, int column) const
 {
+    Q_ASSERT(kind(column) == FieldKind::Timestamp);
     return load<ISC_TIMESTAMP>(slot(row, column));
 }
 

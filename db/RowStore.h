@@ -61,7 +61,11 @@ private:
         quint32 offset; // of the slot within the row
     };
 
-    const char *slot(int row, int column) const { return m_rows[row] + m_columns[column].offset; }
+    const char *slot(int row, int column) const
+    {
+        Q_ASSERT(row >= 0 && row < rowCount() && column >= 0 && column < columnCount());
+        return m_rows[row] + m_columns[column].offset;
+    }
     char *allocate(size_t size);
     const char *buildRow(const QVariantList &values);
 

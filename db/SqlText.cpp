@@ -1,5 +1,17 @@
 #include "db/SqlText.h"
 
+#include "base/Error.h"
+
+namespace db {
+
+void checkSqlText(QStringView sql)
+{
+    if (sql.contains(QChar(0)))
+        throw base::Error(QStringLiteral("O texto SQL contém caracteres inválidos (código 0)."));
+}
+
+} // namespace db
+
 namespace db::detail {
 
 namespace {

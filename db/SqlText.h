@@ -3,6 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+
+// Refuses, with a message for the user, a statement that the server would read only up to its
+// first NUL character, dropping the rest unseen.
+void checkSqlText(QStringView sql);
+
+} // namespace db
+
 namespace db::detail {
 
 // A statement as the user writes it and as the server is given it: every ":NAME" outside

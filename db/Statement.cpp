@@ -1,12 +1,15 @@
 #include "db/Statement.h"
 
 #include "base/Cp1252.h"
-#include "base/Error.h"
 #include "db/Connection.h"
+#include "db/DatabaseError.h"
+#include "db/Log.h"
 #include "db/Transaction.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
+#include <cmath>
 #include <cstring>
 
 namespace db::detail {
@@ -14,6 +17,32 @@ namespace db::detail {
 namespace {
 
 constexpr int MaxInlineText = 32767;
+
+// The largest magnitude an integer type holds at a scale (NUMERIC and DECIMAL are integers
+// counted in units of 10^scale).
+long double integerLimit(short type, short scale)
+{
+    const long double units = type == SQL_SHORT ? 32767.0L
+        : type == SQL_LONG                      ? 2147483647.0L
+                                                : 9223372036854775807.0L;
+    long double limit = units;
+    for (short s = scale; s < 0; ++s)
+        limit /= 10;
+    return limit;
+}
+
+bool isIntegerType(short type)
+{
+    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
+}
+
+// A number that the parameter's integer type (at its scale) cannot hold: the server would
+// refuse it with words of its own that name no parameter.
+bool outOfRange(const XSQLVAR &described, long double value)
+{
+    const short type = fb::baseType(described.sqltype);
+    return isIntegerType(type) && std::fabs(value) > integerLimit(type, described.sqlscale);
+}
 
 template<typename T> void store(QByteArray &storage, const T &value)
 {
@@ -51,6 +80,8 @@ isc_tr_handle *Statement::tr() const
 void Statement::prepare(const QByteArray &sql)
 {
     unprepare();
+    QElapsedTimer timer;
+    timer.start();
     fb::Status status;
     isc_dsql_allocate_statement(status, db(), m_handle.ptr());
     status.check("isc_dsql_allocate_statement");
@@ -84,6 +115,7 @@ void Statement::prepare(const QByteArray &sql)
         const short length = short(isc_vax_integer(info + 1, 2));
         m_type = int(isc_vax_integer(info + 3, length));
     }
+    qCDebug(lcDb, "prepared in %lld ms: %s", timer.elapsed(), qUtf8Printable(loggedSql(cp1252::decode(sql))));
 }
 
 void Statement::unprepare()
@@ -95,9 +127,13 @@ void Statement::unprepare()
     m_singletonPending = false;
 }
 
-void Statement::bindOne(XSQLVAR &var, const XSQLVAR &described, const QVariant &value, QByteArray &storage)
+void Statement::bindOne(int index, XSQLVAR &var, const XSQLVAR &described, const QVariant &value,
+                        QByteArray &storage)
 {
     const short describedType = fb::baseType(described.sqltype);
+    const auto refuse = [index](const QString &why) {
+        throw ParameterError(index, why);
+    };
     var = described;
     var.sqlscale = 0;
     const auto asText = [&](const QByteArray &bytes) {
@@ -109,7 +145,17 @@ void Statement::bindOne(XSQLVAR &var, const XSQLVAR &described, const QVariant &
             return;
         }
         if (bytes.size() > MaxInlineText)
-            throw base::Error(QStringLiteral("Texto demasiado longo para um parâmetro."));
+            refuse(QStringLiteral("o texto é demasiado longo"));
+        if ((describedType == SQL_TEXT || describedType == SQL_VARYING) && bytes.size() > described.sqllen)
+            refuse(QStringLiteral("o texto tem %1 caracteres e o parâmetro leva no máximo %2")
+                       .arg(bytes.size())
+                       .arg(described.sqllen));
+        if (isIntegerType(describedType)) {
+            bool number = false;
+            const long double value = QString::fromLatin1(bytes).trimmed().toDouble(&number);
+            if (number && outOfRange(described, value))
+                refuse(QStringLiteral("o número está fora dos limites do tipo do parâmetro"));
+        }
         storage = bytes;
         var.sqltype = SQL_TEXT + 1;
         var.sqllen = short(bytes.size());
@@ -138,12 +184,16 @@ void Statement::bindOne(XSQLVAR &var, const XSQLVAR &described, const QVariant &
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
+        if (outOfRange(described, (long double)(value.toLongLong())))
+            refuse(QStringLiteral("o número está fora dos limites do tipo do parâmetro"));
         store(storage, ISC_INT64(value.toLongLong()));
         var.sqltype = SQL_INT64 + 1;
         var.sqllen = 8;
         break;
     case QMetaType::Double:
     case QMetaType::Float:
+        if (outOfRange(described, value.toDouble()))
+            refuse(QStringLiteral("o número está fora dos limites do tipo do parâmetro"));
         store(storage, value.toDouble());
         var.sqltype = SQL_DOUBLE + 1;
         var.sqllen = 8;
@@ -192,7 +242,7 @@ void Statement::bind(const QVariantList &values)
             var.sqldata = m_inputData[i].data();
             m_inputNulls[i] = -1;
         } else {
-            bindOne(var, m_inputTypes[i], value, m_inputData[i]);
+            bindOne(i, var, m_inputTypes[i], value, m_inputData[i]);
         }
         var.sqlind = &m_inputNulls[i];
     }
@@ -202,16 +252,20 @@ void Statement::execute(const QVariantList &values)
 {
     closeCursor();
     bind(values);
+    QElapsedTimer timer;
+    timer.start();
     fb::Status status;
     XSQLDA *input = inputCount() > 0 ? m_input.get() : nullptr;
     if (m_type == isc_info_sql_stmt_exec_procedure && m_output.count() > 0) {
         isc_dsql_execute2(status, tr(), m_handle.ptr(), SQL_DIALECT_V6, input, m_output.get());
         status.check("isc_dsql_execute2");
+        qCDebug(lcDb, "executed in %lld ms, %d parameters", timer.elapsed(), inputCount());
         m_singletonPending = true;
         return;
     }
     isc_dsql_execute(status, tr(), m_handle.ptr(), SQL_DIALECT_V6, input);
     status.check("isc_dsql_execute");
+    qCDebug(lcDb, "executed in %lld ms, %d parameters", timer.elapsed(), inputCount());
     m_cursorOpen = m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd;
 }
 

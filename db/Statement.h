@@ -40,7 +40,9 @@ public:
 
 private:
     void bind(const QVariantList &values);
-    void bindOne(XSQLVAR &var, const XSQLVAR &described, const QVariant &value, QByteArray &storage);
+    // Throws ParameterError for a value the parameter's type cannot hold.
+    void bindOne(int index, XSQLVAR &var, const XSQLVAR &described, const QVariant &value,
+                 QByteArray &storage);
     isc_db_handle *db() const;
     isc_tr_handle *tr() const;
 

@@ -3,7 +3,6 @@
 #include "base/Error.h"
 #include <QString>
 
-
 namespace exportcli {
 
 // The exit status of vlq2-export; each failure has its own, listed in --help.
@@ -20,6 +19,7 @@ enum ExitCode {
     QueryFailed = 9,
     BadLayout = 10,
     OutputFailed = 11,
+    ResultTooLarge = 12,
 };
 
 // A failure of the command: the message for standard error and the exit status it ends with.

@@ -71,6 +71,11 @@ ExportArguments parseArguments(const QStringList &arguments)
             parsed.help = true;
             return parsed;
         }
+        // As the explorer takes it: the database's schema version is not checked.
+        if (option == u"-ignoredbver"_s) {
+            parsed.ignoreDbVersion = true;
+            continue;
+        }
         if (!ValueOptions.contains(option))
             fail(u"Opção desconhecida: '%1'."_s.arg(option));
         if (i + 1 >= arguments.size())
@@ -131,7 +136,7 @@ ExportArguments parseArguments(const QStringList &arguments)
 QString usageText()
 {
     return uR"(Utilização:
-  vlq2-export [-dbpath CAMINHO] [-uname UTILIZADOR_BD] [-upass SENHA_BD]
+  vlq2-export [-dbpath CAMINHO] [-uname UTILIZADOR_BD] [-upass SENHA_BD] [-ignoredbver]
               --user NOME (--password SENHA | --password-file FICHEIRO)
               [--firma N --local N]
               (--file CONSULTA.vlq | --saved ID-OU-DESCRIÇÃO | --sql TEXTO)
@@ -147,6 +152,7 @@ Opções:
   -upass SENHA_BD           palavra passe da base de dados
                             Sem estas três, valem os valores guardados na configuração
                             (DatabasePath, DatabaseUser e DatabasePass), como no programa.
+  -ignoredbver              não recusa uma base de dados de versão mais recente
   --user NOME               utilizador do VLQ2
   --password SENHA          a palavra passe do utilizador; fica visível na lista de
                             processos do computador: prefira --password-file
@@ -181,6 +187,7 @@ Códigos de saída:
   9   erro do servidor ao executar a consulta
   10  esquema da grelha guardado ilegível
   11  não foi possível escrever o ficheiro (ou a saída padrão)
+  12  o resultado não cabe na memória disponível
 )"_s;
 }
 

@@ -25,6 +25,7 @@ struct ExportArguments
     QString dbPath;
     QString dbUser;
     QString dbPassword;
+    bool ignoreDbVersion = false;
 
     QString user;
     std::optional<QString> password;

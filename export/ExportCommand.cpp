@@ -25,6 +25,9 @@
 #include <QScopeGuard>
 #include <QTextStream>
 
+#include <csignal>
+#include <new>
+
 using namespace Qt::StringLiterals;
 
 namespace exportcli {
@@ -127,7 +130,12 @@ public:
         chooseCompany();
         const OpenedQuery query = openQuery();
         const QString paramsText = execute(query.sql);
-        writeOutput(query, paramsText);
+        try {
+            writeOutput(query, paramsText);
+        } catch (const std::bad_alloc &) {
+            // The rows fit, the grid or the file's writing over them did not.
+            throw db::ResultTooLarge(m_database.dbQuery.isActive() ? m_database.dbQuery.recordCount() : 0);
+        }
     }
 
 private:
@@ -156,12 +164,18 @@ private:
             return db::Connection::LostAction::CloseConnection;
         };
         m_database.dbConnection.onError = nullptr;
+        m_database.IgnoreDbVersion = m_arguments.ignoreDbVersion;
         // The connection's checks tell of a failure in message boxes; they are taken down
         // instead of shown, for standard error.
         const ui::MessageScript messages;
         if (!m_database.ConnectDatabase(m_database.dbConnection, values.dbPath, values.userName,
                                         values.password, QString()))
             throw CommandError(DatabaseUnavailable, messagesText(messages.shown()));
+        // The Firebird client takes SIGTERM and SIGINT over at the first attach and only shuts
+        // its connections down, even in the middle of a query: a command told to stop ends at
+        // once instead, as it would without the client.
+        for (const int signalNumber : {SIGTERM, SIGINT})
+            std::signal(signalNumber, SIG_DFL);
     }
 
     void logIn(const QString &password)
@@ -282,10 +296,16 @@ private:
         } catch (const db::DatabaseError &error) {
             throw CommandError(QueryFailed,
                                u"Erro do servidor ao preparar a consulta:\n"_s + error.message());
+        } catch (const base::Error &error) {
+            throw CommandError(QueryUnavailable, error.message());
         }
         const QString paramsText = assignParameters(query, m_database.dbFirmas, m_arguments.params);
         try {
             query.open();
+        } catch (const db::ParameterError &error) {
+            throw CommandError(BadParameters, error.message());
+        } catch (const db::ResultTooLarge &error) {
+            throw CommandError(ResultTooLarge, error.message());
         } catch (const db::DatabaseError &error) {
             throw CommandError(QueryFailed,
                                error.isReadOnlyRefusal()
@@ -417,6 +437,9 @@ int runExportCommand(const QStringList &arguments, QTextStream &out, QTextStream
     } catch (const CommandError &error) {
         errors << error.message() << Qt::endl;
         return error.code();
+    } catch (const db::ResultTooLarge &error) {
+        errors << error.message() << Qt::endl;
+        return ResultTooLarge;
     } catch (const db::DatabaseError &error) {
         errors << u"Erro da base de dados:\n"_s << error.message() << Qt::endl;
         return DatabaseUnavailable;

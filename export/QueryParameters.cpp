@@ -73,6 +73,13 @@ QString expectedForm(params::TypeClass typeClass)
     return u"um texto"_s;
 }
 
+// A value as a message quotes it: a long one by its start.
+QString quoted(const QString &text)
+{
+    constexpr qsizetype Longest = 60;
+    return text.size() <= Longest ? text : text.left(Longest - 1) + u'…';
+}
+
 // The value the dialog's editor for this parameter gives once the text is typed into it, and
 // the text it then shows.
 std::pair<QVariant, QString> typedValue(const Asked &parameter, const QString &text)
@@ -84,7 +91,7 @@ std::pair<QVariant, QString> typedValue(const Asked &parameter, const QString &t
     static_cast<QLineEdit *>(editor.get())->setText(typed);
     const QString shown = params::displayedText(editor.get());
     const QString invalid = u"O valor '%1' do parâmetro %2 não é válido: indique %3."_s.arg(
-        text, parameter.name, expectedForm(typeClass));
+        quoted(text), parameter.name, expectedForm(typeClass));
     // A date or time editor takes only the characters its mask has room for: a text it had to
     // change is not the one given.
     if (masked && shown != typed)
@@ -95,8 +102,8 @@ std::pair<QVariant, QString> typedValue(const Asked &parameter, const QString &t
         // A number with a point is the one mistake the form alone does not explain.
         if (error.message() == base::pt::UseComma)
             throw CommandError(BadParameters,
-                               u"O valor '%1' do parâmetro %2 não é válido. %3"_s.arg(text, parameter.name,
-                                                                                      error.message()));
+                               u"O valor '%1' do parâmetro %2 não é válido. %3"_s.arg(
+                                   quoted(text), parameter.name, error.message()));
         throw CommandError(BadParameters, invalid);
     }
 }

@@ -13,7 +13,7 @@ constexpr qsizetype BlobCacheCharacters = 4 * 1024 * 1024;
 } // namespace
 
 DatasetSource::DatasetSource(db::Dataset *dataset)
-    : m_dataset(dataset)
+    : m_rows(dataset)
     , m_context(std::make_unique<QObject>())
     , m_blobTexts(BlobCacheCharacters)
 {
@@ -31,12 +31,10 @@ void DatasetSource::describe()
 {
     m_columns.clear();
     m_blobTexts.clear();
-    if (!m_dataset)
-        return;
-    for (const db::FieldInfo &field : m_dataset->fields()) {
+    for (const db::FieldInfo &field : m_rows.fields()) {
         grid::SourceColumn column;
         column.name = field.name;
-        switch (m_dataset->fieldKind(int(m_columns.size()))) {
+        switch (m_rows.fieldKind(int(m_columns.size()))) {
         case db::FieldKind::Integer:
             column.type = grid::ColumnType::Integer;
             break;
@@ -78,7 +76,7 @@ void DatasetSource::describe()
 
 int DatasetSource::rowCount() const
 {
-    return m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0;
+    return m_rows.rowCount();
 }
 
 int DatasetSource::columnCount() const
@@ -93,31 +91,31 @@ grid::SourceColumn DatasetSource::column(int col) const
 
 bool DatasetSource::isNull(int row, int col) const
 {
-    return !m_dataset || m_dataset->isNullAt(row, col);
+    return m_rows.isNullAt(row, col);
 }
 
 qint64 DatasetSource::int64(int row, int col) const
 {
-    return m_dataset ? m_dataset->int64At(row, col) : 0;
+    return m_rows.int64At(row, col);
 }
 
 double DatasetSource::real(int row, int col) const
 {
-    return m_dataset ? m_dataset->doubleAt(row, col) : 0;
+    return m_rows.doubleAt(row, col);
 }
 
 QString DatasetSource::text(int row, int col) const
 {
-    if (!m_dataset || col < 0 || col >= columnCount())
+    if (col < 0 || col >= columnCount())
         return {};
     switch (m_columns[size_t(col)].type) {
     case grid::ColumnType::Text:
-        return cp1252::decode(m_dataset->textBytesAt(row, col));
+        return cp1252::decode(m_rows.textBytesAt(row, col));
     case grid::ColumnType::TextBlob: {
         const quint64 key = quint64(quint32(row)) << 32 | quint32(col);
         if (const QString *cached = m_blobTexts.object(key))
             return *cached;
-        const QString text = cp1252::decode(m_dataset->blobAt(row, col));
+        const QString text = cp1252::decode(m_rows.blobAt(row, col));
         m_blobTexts.insert(key, new QString(text), std::max<qsizetype>(text.size(), 1));
         return text;
     }
@@ -128,26 +126,23 @@ QString DatasetSource::text(int row, int col) const
 
 QDate DatasetSource::date(int row, int col) const
 {
-    return m_dataset ? m_dataset->dateAt(row, col) : QDate();
+    return m_rows.dateAt(row, col);
 }
 
 QTime DatasetSource::time(int row, int col) const
 {
-    return m_dataset ? m_dataset->timeAt(row, col) : QTime();
+    return m_rows.timeAt(row, col);
 }
 
 void DatasetSource::readNulls(int col, std::span<const int> rows, std::vector<quint8> &nulls) const
 {
-    if (m_dataset)
-        m_dataset->nullsAt(col, rows, nulls);
-    else
-        nulls.assign(rows.size(), 1);
+    m_rows.nullsAt(col, rows, nulls);
 }
 
 void DatasetSource::readColumn(int col, std::span<const int> rows, grid::ColumnValues &values) const
 {
     const grid::ColumnType type = column(col).type;
-    if (!m_dataset || col < 0 || col >= columnCount() || type == grid::ColumnType::TextBlob)
+    if (col < 0 || col >= columnCount() || type == grid::ColumnType::TextBlob)
         return DataSource::readColumn(col, rows, values);
     values.integers.clear();
     values.reals.clear();
@@ -159,21 +154,21 @@ void DatasetSource::readColumn(int col, std::span<const int> rows, grid::ColumnV
     case grid::ColumnType::Text:
         return readTexts(col, rows, values);
     case grid::ColumnType::Float:
-        return m_dataset->doublesAt(col, rows, values.reals, values.nulls);
+        return m_rows.doublesAt(col, rows, values.reals, values.nulls);
     case grid::ColumnType::Date:
-        return m_dataset->julianDaysAt(col, rows, values.integers, values.nulls);
+        return m_rows.julianDaysAt(col, rows, values.integers, values.nulls);
     case grid::ColumnType::Time:
     case grid::ColumnType::Timestamp:
-        return m_dataset->millisecondsAt(col, rows, values.integers, values.nulls);
+        return m_rows.millisecondsAt(col, rows, values.integers, values.nulls);
     default:
-        return m_dataset->int64sAt(col, rows, values.integers, values.nulls);
+        return m_rows.int64sAt(col, rows, values.integers, values.nulls);
     }
 }
 
 void DatasetSource::readTexts(int col, std::span<const int> rows, grid::ColumnValues &values) const
 {
     std::vector<QByteArrayView> bytes;
-    m_dataset->textBytesAt(col, rows, bytes, values.nulls);
+    m_rows.textBytesAt(col, rows, bytes, values.nulls);
     values.textIds.assign(rows.size(), -1);
     // Windows-1252 decodes every byte to a character of its own, so distinct bytes are distinct
     // texts and the dictionary comes out as reading cell by cell builds it. (QHash is several

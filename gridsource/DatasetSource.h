@@ -1,18 +1,14 @@
 #pragma once
 
+#include "db/ResultView.h"
 #include "grid/core/DataSource.h"
 
 #include <QCache>
-#include <QPointer>
 
 #include <memory>
 #include <vector>
 
-namespace db {
-class Dataset;
-}
-
-// The rows of an open dataset as the grid reads them, straight from the dataset's store: no
+// The rows of an open dataset as the grid reads them, through the dataset's ResultView: no
 // row is copied, and a text blob is read from the server only when its cell is shown. The
 // source follows the dataset through closes and reopens (the only way a result's rows change
 // under the grid); between a reopen and the grid's next column rebuild, reads beyond the
@@ -22,8 +18,6 @@ class DatasetSource : public grid::DataSource
 public:
     explicit DatasetSource(db::Dataset *dataset);
     ~DatasetSource() override;
-
-    db::Dataset *dataset() const { return m_dataset; }
 
     int rowCount() const override;
     int columnCount() const override;
@@ -45,7 +39,7 @@ private:
     void describe();
     void readTexts(int col, std::span<const int> rows, grid::ColumnValues &values) const;
 
-    QPointer<db::Dataset> m_dataset;
+    db::ResultView m_rows;
     std::unique_ptr<QObject> m_context; // ends the connections to the dataset with the source
     std::vector<grid::SourceColumn> m_columns;
     // Text blobs lately shown: every repaint of the same rows would otherwise ask the server

@@ -3,6 +3,7 @@
 #include "ui/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace session {
 
@@ -98,7 +99,16 @@ bool Session::ConnectDatabase(Connection &connection, const QString &path, const
     try {
         connection.open();
     } catch (const DatabaseError &error) {
-        ui::MessageBox::error(QStringLiteral("Mensagem de erro:\r\r") + error.message()
+        // The server's words alone do not say what to do about a file that another program has
+        // open without a server.
+        const QString held = error.isFileHeldByAnotherProcess()
+            ? QStringLiteral(
+                  "Outro programa tem o ficheiro da base de dados aberto sem passar pelo servidor, "
+                  "e enquanto o tiver mais nenhum o pode abrir assim. Para que os dois trabalhem "
+                  "ao mesmo tempo, indique a base de dados através do servidor: localhost:%1\r\r")
+                  .arg(QFileInfo(path).absoluteFilePath())
+            : QString();
+        ui::MessageBox::error(QStringLiteral("Mensagem de erro:\r\r") + held + error.message()
                                   + QStringLiteral("\r\rTente iniciar o programa novamente e se o problema "
                                                    "persistir contacte o apoio técnico do VLQ2."),
                               QStringLiteral("Ocorreu um erro ao tentar ligar à base de dados"));
@@ -122,13 +132,19 @@ bool Session::ConnectDatabase(Connection &connection, const QString &path, const
         bool known = false;
         const qint64 number = version.toLongLong(&known);
         if (!known || number > SupportedSchemaVersion) {
-            ui::MessageBox::information(
-                QStringLiteral("A versão da base de dados (%1) é mais recente do que a suportada por esta "
-                               "versão do programa (%2). Actualize o programa ou contacte o apoio técnico "
-                               "do VLQ2.")
-                    .arg(known ? version : QStringLiteral("desconhecida"))
-                    .arg(SupportedSchemaVersion),
-                DatabaseCaption);
+            // A database that names no version is not called newer: nothing says it is.
+            const QString text = known
+                ? QStringLiteral("A versão da base de dados (%1) é mais recente do que a suportada por esta "
+                                 "versão do programa (%2). Actualize o programa ou contacte o apoio técnico "
+                                 "do VLQ2.")
+                      .arg(version)
+                      .arg(SupportedSchemaVersion)
+                : QStringLiteral(
+                      "A base de dados não indica a versão do seu esquema, pelo que não é possível "
+                      "confirmar que esta versão do programa (que lê até à versão %1) a suporta. "
+                      "Contacte o apoio técnico do VLQ2.")
+                      .arg(SupportedSchemaVersion);
+            ui::MessageBox::information(text, DatabaseCaption);
             DisconnectDatabase(connection);
             return false;
         }

@@ -3,11 +3,17 @@
 #include "ui/Fonts.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+
+#if QT_CONFIG(xcb)
+// Xlib defines macros (Bool, None, Status...) that clash with Qt's names: include it last.
+#include <X11/Xlib.h>
+#endif
 
 namespace ui {
 
@@ -108,6 +114,17 @@ QLabel *createLabel(const QString &text, QWidget *parent, int left, int top)
     label->move(left, top);
     label->adjustSize();
     return label;
+}
+
+void setWindowOpacityNow(QWidget &window, qreal opacity)
+{
+    window.setWindowOpacity(opacity);
+#if QT_CONFIG(xcb)
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // Qt's requests go through the same connection, so flushing Xlib's display flushes them.
+    if (Display *display = x11 ? x11->display() : nullptr)
+        XFlush(display);
+#endif
 }
 
 } // namespace ui

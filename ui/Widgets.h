@@ -39,4 +39,9 @@ QPixmap backgroundPicture(const QSize &size);
 // A label at a fixed position, sized to its text.
 QLabel *createLabel(const QString &text, QWidget *parent, int left, int top);
 
+// Sets the window's opacity and sends it to the display server at once. Under X the request
+// would otherwise wait in the connection's buffer until the next input event: a fade driven by
+// a timer alone would reach the screen in one step when the mouse moves.
+void setWindowOpacityNow(QWidget &window, qreal opacity);
+
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "workspace/unMain.h"
 
+#include "db/SqlText.h"
 #include "grid/GridView.h"
 #include "library/unOpenSaveDlg.h"
 #include "workspace/SqlEditor.h"
@@ -34,6 +35,8 @@ void TfrmMain::loadQueryText(const QString &text)
 {
     if (!mmSQL)
         return;
+    // The editor would keep the text only up to its first NUL.
+    db::checkSqlText(text);
     mmSQL->setText(text);
     mmSQL->setModified(false);
 }

@@ -3,6 +3,7 @@
 #include "workspace/unMain.h"
 
 #include "base/Error.h"
+#include "db/DatabaseError.h"
 #include "params/unParams.h"
 #include "session/QueryRunner.h"
 #include "ui/MessageBox.h"
@@ -10,6 +11,8 @@
 
 #include <QPlainTextEdit>
 #include <QTabWidget>
+
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +68,12 @@ void TfrmMain::acExecutarExecute()
         mmError->setPlainText(session::Session::executionErrorText(error));
         setMessagesVisible(true);
         base::abort();
+    } catch (const std::bad_alloc &) {
+        // The rows fit, the grid over them did not: what it cannot show is let go.
+        const qint64 read = m_session.dbQuery.isActive() ? m_session.dbQuery.recordCount() : 0;
+        clearResultColumns();
+        m_session.dbQuery.close();
+        throw db::ResultTooLarge(read);
     }
 }
 

@@ -1,8 +1,11 @@
 #include "workspace/SqlEditor.h"
 
+#include "db/SqlText.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
 
 #include <QFontMetrics>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -66,12 +69,25 @@ SqlEditor::SqlEditor(QWidget *parent)
     setMarginWidth(1, 0);
 }
 
+QByteArray SqlEditor::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    if (source && source->hasText() && !ui::guarded([source] { db::checkSqlText(source->text()); }))
+        return {};
+    return QsciScintilla::fromMimeData(source, rectangular);
+}
+
 void SqlEditor::setText(const QString &text)
 {
     const bool modified = isModified();
     QsciScintilla::setText(text);
     setEolMode(eolModeOf(text, eolMode()));
     setModified(modified);
+}
+
+void SqlEditor::setUnsavedText(const QString &text)
+{
+    QsciScintilla::setText(text);
+    setEolMode(eolModeOf(text, eolMode()));
 }
 
 void SqlEditor::setTableNames(const QStringList &names)

@@ -34,12 +34,21 @@ class SqlEditor : public QsciScintilla
 public:
     explicit SqlEditor(QWidget *parent = nullptr);
 
+    // Keeps the modified flag as it was: a text put in by the program is not a change of the
+    // user's.
     void setText(const QString &text) override;
+    // A text that has not been saved anywhere: set as a change, so that the editor counts as
+    // modified.
+    void setUnsavedText(const QString &text);
     SqlLexer *sqlLexer() const { return m_lexer; }
     void setTableNames(const QStringList &names);
 
     // The line breaks of a text: the first kind found, or the fallback for a text without any.
     static EolMode eolModeOf(const QString &text, EolMode fallback = EolWindows);
+
+protected:
+    // A pasted or dropped text with a NUL character would be kept only up to it: it is refused.
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
 private:
     SqlLexer *m_lexer;

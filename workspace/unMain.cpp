@@ -286,10 +286,14 @@ void TfrmMain::FormClose()
     destroyEditor();
 }
 
+bool TfrmMain::confirmClose()
+{
+    return ui::guardedOr(false, [this] { return FormCloseQuery(); });
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    // A failure while asking keeps the window open, so that nothing unsaved is lost.
-    if (!ui::guardedOr(false, [this] { return FormCloseQuery(); })) {
+    if (!confirmClose()) {
         event->ignore();
         return;
     }

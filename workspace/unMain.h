@@ -143,6 +143,20 @@ public:
     // Puts the window-state file elsewhere (tests); an empty path restores the rule above.
     static void setWindowStateFile(const QString &path);
 
+    // Ending with nobody there to answer (a termination signal), and the next start
+    // (MainRecovery.cpp). The editor's unsaved text goes to this file in the per-user settings
+    // folder; empty when the program has no such folder.
+    static QString recoveryFile();
+    // What closing does, without the question: an unsaved text is kept in the recovery file.
+    void endWithoutQuestion();
+    // Before the window shows: a kept text is offered back, as a new unsaved query, and the
+    // file removed whatever the answer.
+    void offerRecoveredText();
+    // The close question, asked only when the editor's text changed (also when the desktop
+    // session ends); false keeps the window. A failure while asking counts as false, so that
+    // nothing unsaved is lost.
+    bool confirmClose();
+
     // The results grid, as the window uses it.
     void clearResultColumns();
     void rebuildResultColumns();

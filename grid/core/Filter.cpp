@@ -418,82 +418,95 @@ void markInRange(const std::vector<T> &cells, const std::vector<quint8> &nulls, 
         pass[i] = !nulls[i] && ((cells[i] >= range.low && cells[i] <= range.high) != range.negated);
 }
 
-// One condition over all the rows, a column at a time: numbers never become texts, and each
-// distinct text is tested once.
-std::vector<char> evaluateCondition(const DataSource &source, const FilterCondition &condition,
-                                    const std::vector<int> &rows)
+// The steps of evaluateCondition, one per family of operators: each marks in `pass` the rows
+// whose cell satisfies the condition.
+
+// Blank and NotBlank: NULL, or an empty text.
+void markBlanks(const DataSource &source, const FilterCondition &condition, bool textColumn,
+                const std::vector<int> &rows, std::vector<char> &pass)
 {
-    std::vector<char> pass(rows.size(), 0);
-    const int col = condition.field;
-    const SourceColumn column = source.column(col);
-    const bool textColumn = isTextColumn(column.type);
     ColumnValues values;
-    if (condition.op == FilterOperator::Blank || condition.op == FilterOperator::NotBlank) {
-        const bool wantBlank = condition.op == FilterOperator::Blank;
-        readCells(source, col, rows, values, !textColumn);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const bool blank
-                = values.nulls[i] || (textColumn && values.texts[size_t(values.textIds[i])].isEmpty());
-            pass[i] = blank == wantBlank;
-        }
-        return pass;
+    const bool wantBlank = condition.op == FilterOperator::Blank;
+    readCells(source, condition.field, rows, values, !textColumn);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const bool blank
+            = values.nulls[i] || (textColumn && values.texts[size_t(values.textIds[i])].isEmpty());
+        pass[i] = blank == wantBlank;
     }
-    if (textColumn) {
-        readCells(source, col, rows, values);
-        const TextTest test(condition);
-        std::vector<char> passes(values.texts.size());
-        for (size_t t = 0; t < values.texts.size(); ++t)
-            passes[t] = test(values.texts[t]);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (!values.nulls[i])
-                pass[i] = passes[size_t(values.textIds[i])];
-        }
-        return pass;
+}
+
+// Each distinct text is tested once.
+void markTexts(const DataSource &source, const FilterCondition &condition, const std::vector<int> &rows,
+               std::vector<char> &pass)
+{
+    ColumnValues values;
+    readCells(source, condition.field, rows, values);
+    const TextTest test(condition);
+    std::vector<char> passes(values.texts.size());
+    for (size_t t = 0; t < values.texts.size(); ++t)
+        passes[t] = test(values.texts[t]);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!values.nulls[i])
+            pass[i] = passes[size_t(values.textIds[i])];
     }
-    if (isTextOperator(condition.op)) {
-        // A text operator on a number or a date tests the cell as the grid shows it.
-        const TextTest test(condition);
-        QHash<QString, bool> seen;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (source.isNull(rows[i], col))
-                continue;
-            const QString text = formatCell(source, rows[i], col);
-            auto it = seen.constFind(text);
-            if (it == seen.constEnd())
-                it = seen.insert(text, test(text));
-            pass[i] = it.value();
-        }
-        return pass;
+}
+
+// A text operator on a number or a date tests the cell as the grid shows it.
+void markShownTexts(const DataSource &source, const FilterCondition &condition, const std::vector<int> &rows,
+                    std::vector<char> &pass)
+{
+    const int col = condition.field;
+    const TextTest test(condition);
+    QHash<QString, bool> seen;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (source.isNull(rows[i], col))
+            continue;
+        const QString text = formatCell(source, rows[i], col);
+        auto it = seen.constFind(text);
+        if (it == seen.constEnd())
+            it = seen.insert(text, test(text));
+        pass[i] = it.value();
     }
-    readCells(source, col, rows, values);
-    if (isPeriodOperator(condition.op)) {
-        const auto [first, last] = periodDays(condition.op, QDate::currentDate());
-        CellRange<qint64> range {first.toJulianDay(), last.toJulianDay()};
-        if (column.type == ColumnType::Timestamp)
-            range = {timestampKey(first, QTime(0, 0)), timestampKey(last.addDays(1), QTime(0, 0)) - 1};
-        markInRange(values.integers, values.nulls, range, pass);
-        return pass;
+}
+
+// Today, this week, ...: the days of the period, or every moment of them.
+void markPeriod(const FilterCondition &condition, const SourceColumn &column, const ColumnValues &values,
+                std::vector<char> &pass)
+{
+    const auto [first, last] = periodDays(condition.op, QDate::currentDate());
+    CellRange<qint64> range {first.toJulianDay(), last.toJulianDay()};
+    if (column.type == ColumnType::Timestamp)
+        range = {timestampKey(first, QTime(0, 0)), timestampKey(last.addDays(1), QTime(0, 0)) - 1};
+    markInRange(values.integers, values.nulls, range, pass);
+}
+
+// In and NotIn over numbers and dates.
+void markListed(const FilterCondition &condition, const SourceColumn &column, const ColumnValues &values,
+                std::vector<char> &pass)
+{
+    const bool negated = condition.op == FilterOperator::NotIn;
+    const QVariantList items = condition.value.toList();
+    if (column.type == ColumnType::Float) {
+        std::vector<double> numbers;
+        for (const QVariant &item : items)
+            numbers.push_back(double(numericOperand(item, column).value_or(0)));
+        markInList(values.reals, values.nulls, std::move(numbers), negated, pass);
+        return;
     }
-    if (isListOperator(condition.op)) {
-        const bool negated = condition.op == FilterOperator::NotIn;
-        const QVariantList items = condition.value.toList();
-        if (column.type == ColumnType::Float) {
-            std::vector<double> numbers;
-            for (const QVariant &item : items)
-                numbers.push_back(double(numericOperand(item, column).value_or(0)));
-            markInList(values.reals, values.nulls, std::move(numbers), negated, pass);
-        } else {
-            std::vector<qint64> numbers;
-            for (const QVariant &item : items) {
-                const CellRange<qint64> equal
-                    = integerRange(FilterOperator::Equal, numericOperand(item, column).value_or(0), 0);
-                if (equal.low == equal.high)
-                    numbers.push_back(equal.low);
-            }
-            markInList(values.integers, values.nulls, std::move(numbers), negated, pass);
-        }
-        return pass;
+    std::vector<qint64> numbers;
+    for (const QVariant &item : items) {
+        const CellRange<qint64> equal
+            = integerRange(FilterOperator::Equal, numericOperand(item, column).value_or(0), 0);
+        if (equal.low == equal.high)
+            numbers.push_back(equal.low);
     }
+    markInList(values.integers, values.nulls, std::move(numbers), negated, pass);
+}
+
+// Comparisons and ranges over numbers and dates.
+void markCompared(const FilterCondition &condition, const SourceColumn &column, const ColumnValues &values,
+                  std::vector<char> &pass)
+{
     const long double a = numericOperand(condition.value, column).value_or(0);
     const long double b
         = isRangeOperator(condition.op) ? numericOperand(condition.value2, column).value_or(0) : 0;
@@ -501,6 +514,31 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
         markInRange(values.reals, values.nulls, realRange(condition.op, double(a), double(b)), pass);
     else
         markInRange(values.integers, values.nulls, integerRange(condition.op, a, b), pass);
+}
+
+// One condition over all the rows, a column at a time: numbers never become texts.
+std::vector<char> evaluateCondition(const DataSource &source, const FilterCondition &condition,
+                                    const std::vector<int> &rows)
+{
+    std::vector<char> pass(rows.size(), 0);
+    const SourceColumn column = source.column(condition.field);
+    const bool textColumn = isTextColumn(column.type);
+    if (condition.op == FilterOperator::Blank || condition.op == FilterOperator::NotBlank) {
+        markBlanks(source, condition, textColumn, rows, pass);
+    } else if (textColumn) {
+        markTexts(source, condition, rows, pass);
+    } else if (isTextOperator(condition.op)) {
+        markShownTexts(source, condition, rows, pass);
+    } else {
+        ColumnValues values;
+        readCells(source, condition.field, rows, values);
+        if (isPeriodOperator(condition.op))
+            markPeriod(condition, column, values, pass);
+        else if (isListOperator(condition.op))
+            markListed(condition, column, values, pass);
+        else
+            markCompared(condition, column, values, pass);
+    }
     return pass;
 }
 

@@ -153,8 +153,10 @@ void GridData::computeFooterTotals()
         return;
     }
     std::vector<quint8> passes(size_t(m_rowCount), 0);
-    for (int row : m_filtered)
+    for (int row : m_filtered) {
+        Q_ASSERT(row >= 0 && row < m_rowCount);
         passes[size_t(row)] = 1;
+    }
     std::vector<int> rows;
     rows.reserve(m_filtered.size());
     for (int row = 0; row < m_rowCount; ++row) {
@@ -187,6 +189,8 @@ void GridData::sortRows(bool rowsChanged)
     } else {
         m_sorted = sortedRows(*m_source, m_columns.sortKeys());
     }
+    // Every source row once, in some order: what filtering, grouping and linesOf() stand on.
+    Q_ASSERT(sourceChanged() || m_sorted.size() == size_t(m_rowCount));
     filterRows(rowsChanged);
 }
 
@@ -242,6 +246,7 @@ void GridData::groupRows()
         m_grouping.clear();
         m_tree.build(*m_source, {}, m_filtered, Summaries());
     }
+    Q_ASSERT(m_tree.rows().size() == m_filtered.size());
     m_treeKeys = refused.isEmpty() ? keys : std::vector<SortKey>();
     if (allExpanded) {
         m_tree.setAllExpanded(true);
@@ -257,6 +262,7 @@ void GridData::groupRows()
 
 int GridData::sourceRow(int line) const
 {
+    Q_ASSERT(line >= 0 && line < lineCount());
     const Line &l = m_lines[size_t(line)];
     return l.kind == LineKind::Row ? m_tree.rows()[size_t(l.index)] : -1;
 }
@@ -285,10 +291,12 @@ Summaries GridData::groupTotalsItems() const
 
 LineAnchor GridData::anchorOf(int line) const
 {
+    Q_ASSERT(line >= 0 && line < lineCount());
     const Line &l = m_lines[size_t(line)];
     if (l.kind == LineKind::Row)
         return {m_tree.rows()[size_t(l.index)], -1};
     const GroupNode &node = m_tree.groups()[size_t(l.index)];
+    Q_ASSERT(node.rowCount() > 0); // a group holds at least the row it was made from
     return {m_tree.rows()[size_t(node.first)], node.level};
 }
 
@@ -297,8 +305,10 @@ std::vector<int> GridData::linesOf(const std::vector<LineAnchor> &anchors) const
     const std::vector<int> &rows = m_tree.rows();
     const std::vector<GroupNode> &groups = m_tree.groups();
     std::vector<int> positionOf(size_t(m_rowCount), -1);
-    for (size_t position = 0; position < rows.size(); ++position)
+    for (size_t position = 0; position < rows.size(); ++position) {
+        Q_ASSERT(rows[position] >= 0 && rows[position] < m_rowCount);
         positionOf[size_t(rows[position])] = int(position);
+    }
     std::vector<int> lineOfPosition(rows.size(), -1);
     std::vector<int> lineOfGroup(groups.size(), -1);
     for (size_t line = 0; line < m_lines.size(); ++line) {
@@ -328,7 +338,10 @@ std::vector<int> GridData::linesOf(const std::vector<LineAnchor> &anchors) const
             const auto found = std::upper_bound(begin, begin + count, position,
                                                 [](int p, const GroupNode &g) { return p < g.first; });
             const int group = int(found - groups.begin()) - 1;
+            // Siblings cover their parent's rows: one of them holds the position.
+            Q_ASSERT(group >= first && group < first + count);
             const GroupNode &node = groups[size_t(group)];
+            Q_ASSERT(position >= node.first && position < node.last);
             if (node.level == anchor.level || !node.expanded)
                 line = lineOfGroup[size_t(group)];
             else if (node.childCount == 0)
@@ -337,6 +350,8 @@ std::vector<int> GridData::linesOf(const std::vector<LineAnchor> &anchors) const
                 first = node.firstChild;
                 count = node.childCount;
             }
+            // Only the groups and rows of expanded groups are visited, and those have lines.
+            Q_ASSERT(line >= 0 || (node.expanded && node.childCount > 0));
         }
         result.push_back(line);
     }
@@ -357,6 +372,7 @@ int GridData::expandedLineCount(int group) const
 QString GridData::groupText(int group) const
 {
     const GroupNode &node = m_tree.groups()[size_t(group)];
+    Q_ASSERT(node.level >= 0 && size_t(node.level) < m_grouping.size());
     const Column &column = m_columns.at(m_grouping[size_t(node.level)]);
     return u"%1 : %2 (%3)"_s.arg(column.caption, m_source->displayText(node.keyRow, column.field))
         .arg(node.rowCount());

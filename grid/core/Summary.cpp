@@ -57,63 +57,98 @@ SummaryPass::SummaryPass(const DataSource &source, const Summaries &summaries, s
     }
 }
 
+namespace {
+
+// The steps of SummaryPass::accumulate, one per kind of total: each adds the cells at
+// positions [first, last) to the partial totals part(p) of their position.
+
+template<typename Part> void addCounts(const ColumnValues &values, size_t first, size_t last, Part part)
+{
+    for (size_t p = first; p < last; ++p)
+        part(p).count += !values.nulls[p];
+}
+
+// Texts have no number to total: the least and greatest by the pt_PT collation are kept as
+// the row that holds them.
+template<typename Part>
+void addTextExtremes(SummaryKind kind, const ColumnValues &values, const std::vector<qint64> &ranks,
+                     std::span<const int> rows, size_t first, size_t last, Part part)
+{
+    for (size_t p = first; p < last; ++p) {
+        if (values.nulls[p])
+            continue;
+        PartialSummary &partial = part(p);
+        const qint64 rank = ranks[size_t(values.textIds[p])];
+        if (!partial.count || better(kind, rank, partial.best)) {
+            partial.best = rank;
+            partial.bestRow = rows[p];
+        }
+        ++partial.count;
+    }
+}
+
+template<typename Part>
+void addReals(SummaryKind kind, const ColumnValues &values, size_t first, size_t last, Part part)
+{
+    const bool extreme = isExtreme(kind);
+    for (size_t p = first; p < last; ++p) {
+        if (values.nulls[p])
+            continue;
+        PartialSummary &partial = part(p);
+        const double cell = values.reals[p];
+        if (!extreme)
+            partial.realSum += cell;
+        else if (!partial.count || better(kind, cell, partial.bestReal))
+            partial.bestReal = cell;
+        ++partial.count;
+    }
+}
+
+template<typename Part>
+void addIntegerExtremes(SummaryKind kind, const ColumnValues &values, size_t first, size_t last, Part part)
+{
+    for (size_t p = first; p < last; ++p) {
+        if (values.nulls[p])
+            continue;
+        PartialSummary &partial = part(p);
+        if (!partial.count || better(kind, values.integers[p], partial.best))
+            partial.best = values.integers[p];
+        ++partial.count;
+    }
+}
+
+// Without a branch per cell: a NULL reads as 0 and adds nothing to the sum.
+template<typename Part> void addIntegerSums(const ColumnValues &values, size_t first, size_t last, Part part)
+{
+    for (size_t p = first; p < last; ++p) {
+        PartialSummary &partial = part(p);
+        partial.sum += values.integers[p];
+        partial.count += !values.nulls[p];
+    }
+}
+
+} // namespace
+
 template<typename PartOf> void SummaryPass::accumulate(size_t first, size_t last, PartOf partOf) const
 {
     for (size_t i = 0; i < m_items.size(); ++i) {
         const Item &item = m_items[i];
         if (item.cells < 0)
             continue;
-        const ColumnValues &values = m_cells[size_t(item.cells)].values;
-        const std::vector<quint8> &nulls = values.nulls;
-        if (item.kind == SummaryKind::Count) {
-            for (size_t p = first; p < last; ++p)
-                partOf(p, i).count += !nulls[p];
-            continue;
-        }
-        const bool extreme = isExtreme(item.kind);
-        if (isTextColumn(item.type)) {
-            // Texts have no number to total: the least and greatest by the pt_PT collation
-            // are kept as the row that holds them.
-            const std::vector<qint64> &ranks = m_cells[size_t(item.cells)].textRanks;
-            for (size_t p = first; p < last; ++p) {
-                if (nulls[p])
-                    continue;
-                PartialSummary &part = partOf(p, i);
-                const qint64 rank = ranks[size_t(values.textIds[p])];
-                if (!part.count || better(item.kind, rank, part.best)) {
-                    part.best = rank;
-                    part.bestRow = m_rows[p];
-                }
-                ++part.count;
-            }
-        } else if (item.type == ColumnType::Float) {
-            for (size_t p = first; p < last; ++p) {
-                if (nulls[p])
-                    continue;
-                PartialSummary &part = partOf(p, i);
-                const double cell = values.reals[p];
-                if (!extreme)
-                    part.realSum += cell;
-                else if (!part.count || better(item.kind, cell, part.bestReal))
-                    part.bestReal = cell;
-                ++part.count;
-            }
-        } else if (extreme) {
-            for (size_t p = first; p < last; ++p) {
-                if (nulls[p])
-                    continue;
-                PartialSummary &part = partOf(p, i);
-                if (!part.count || better(item.kind, values.integers[p], part.best))
-                    part.best = values.integers[p];
-                ++part.count;
-            }
-        } else {
-            for (size_t p = first; p < last; ++p) {
-                PartialSummary &part = partOf(p, i);
-                part.sum += values.integers[p]; // NULL reads as 0
-                part.count += !nulls[p];
-            }
-        }
+        const Cells &cells = m_cells[size_t(item.cells)];
+        const auto part = [&partOf, i](size_t p) -> PartialSummary & {
+            return partOf(p, i);
+        };
+        if (item.kind == SummaryKind::Count)
+            addCounts(cells.values, first, last, part);
+        else if (isTextColumn(item.type))
+            addTextExtremes(item.kind, cells.values, cells.textRanks, m_rows, first, last, part);
+        else if (item.type == ColumnType::Float)
+            addReals(item.kind, cells.values, first, last, part);
+        else if (isExtreme(item.kind))
+            addIntegerExtremes(item.kind, cells.values, first, last, part);
+        else
+            addIntegerSums(cells.values, first, last, part);
     }
 }
 

@@ -24,6 +24,43 @@ constexpr quint32 EndOfChain = 0xFFFFFFFE;
 constexpr quint32 FreeSector = 0xFFFFFFFF;
 constexpr quint32 NoStream = 0xFFFFFFFF;
 
+// Byte offsets of the header's fields.
+namespace HeaderField {
+constexpr int Signature = 0; // 8 bytes
+constexpr int MinorVersion = 24;
+constexpr int MajorVersion = 26; // 3: 512-byte sectors
+constexpr int ByteOrder = 28;
+constexpr int SectorShift = 30; // the sector size as a power of two
+constexpr int MiniSectorShift = 32;
+constexpr int FatSectorCount = 44;
+constexpr int FirstDirectorySector = 48;
+constexpr int MiniStreamCutoff = 56; // streams below this size live in the mini stream
+constexpr int FirstMiniFatSector = 60;
+constexpr int MiniFatSectorCount = 64;
+constexpr int FirstDifatSector = 68;
+constexpr int DifatSectorCount = 72;
+constexpr int Difat = 76; // the first HeaderDifatEntries FAT sector numbers
+} // namespace HeaderField
+
+// A directory entry's fields, as byte offsets within its 128 bytes.
+constexpr int DirectoryEntrySize = 128;
+constexpr int DirectoryEntriesPerSector = SectorSize / DirectoryEntrySize;
+namespace EntryField {
+constexpr int Name = 0; // UTF-16, up to 31 characters and a terminating zero
+constexpr int NameLength = 64; // in bytes, the terminating zero included
+constexpr int ObjectType = 66;
+constexpr int Colour = 67;
+constexpr int LeftSibling = 68;
+constexpr int RightSibling = 72;
+constexpr int Child = 76;
+constexpr int StartSector = 116;
+constexpr int StreamSize = 120;
+} // namespace EntryField
+
+constexpr quint8 StreamObject = 2;
+constexpr quint8 RootObject = 5;
+constexpr char Black = 1;
+
 quint32 sectorsFor(quint64 bytes, quint64 unit)
 {
     return quint32((bytes + unit - 1) / unit);
@@ -91,51 +128,47 @@ quint32 chainEntry(quint32 index, quint32 first, quint32 count)
 void writeDirectoryEntry(Sector &sector, int slot, const QString &name, quint8 type, quint32 child,
                          quint32 start, quint64 size)
 {
-    const int base = slot * 128;
+    const int base = slot * DirectoryEntrySize;
     const QString shortName = name.left(31);
     for (qsizetype i = 0; i < shortName.size(); ++i)
-        sector.set16(base + 2 * int(i), shortName[i].unicode());
-    sector.set16(base + 64, quint16((shortName.size() + 1) * 2));
-    sector.data()[base + 66] = char(type);
-    sector.data()[base + 67] = 1; // black: a tree of one node
-    sector.set32(base + 68, NoStream);
-    sector.set32(base + 72, NoStream);
-    sector.set32(base + 76, child);
-    sector.set32(base + 116, start);
-    sector.set64(base + 120, size);
+        sector.set16(base + EntryField::Name + 2 * int(i), shortName[i].unicode());
+    sector.set16(base + EntryField::NameLength, quint16((shortName.size() + 1) * 2));
+    sector.data()[base + EntryField::ObjectType] = char(type);
+    sector.data()[base + EntryField::Colour] = Black; // a tree of one node
+    sector.set32(base + EntryField::LeftSibling, NoStream);
+    sector.set32(base + EntryField::RightSibling, NoStream);
+    sector.set32(base + EntryField::Child, child);
+    sector.set32(base + EntryField::StartSector, start);
+    sector.set64(base + EntryField::StreamSize, size);
 }
 
-} // namespace
-
-void writeCompoundFile(QIODevice &out, const QString &streamName, const std::vector<QIODevice *> &parts,
-                       const QString &failure)
+void writeHeader(OutputBuffer &buffer, const Layout &layout)
 {
-    quint64 streamSize = 0;
-    for (QIODevice *part : parts)
-        streamSize += quint64(part->size());
-    const Layout layout = layoutFor(streamSize);
-    OutputBuffer buffer(out, failure);
-
     Sector header;
     static constexpr uchar Signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::copy(std::begin(Signature), std::end(Signature), header.data());
-    header.set16(24, 0x003E); // minor version
-    header.set16(26, 0x0003); // major version: 512-byte sectors
-    header.set16(28, 0xFFFE); // little-endian
-    header.set16(30, 9); // sector size 2^9
-    header.set16(32, 6); // mini sector size 2^6
-    header.set32(44, layout.fatSectors);
-    header.set32(48, layout.directory());
-    header.set32(56, MiniStreamCutoff);
-    header.set32(60, layout.miniFatSectors ? layout.streamSectors : EndOfChain);
-    header.set32(64, layout.miniFatSectors);
-    header.set32(68, layout.difatSectors ? layout.firstDifat() : EndOfChain);
-    header.set32(72, layout.difatSectors);
+    std::copy(std::begin(Signature), std::end(Signature), header.data() + HeaderField::Signature);
+    header.set16(HeaderField::MinorVersion, 0x003E);
+    header.set16(HeaderField::MajorVersion, 0x0003);
+    header.set16(HeaderField::ByteOrder, 0xFFFE); // little-endian
+    header.set16(HeaderField::SectorShift, 9);
+    header.set16(HeaderField::MiniSectorShift, 6);
+    header.set32(HeaderField::FatSectorCount, layout.fatSectors);
+    header.set32(HeaderField::FirstDirectorySector, layout.directory());
+    header.set32(HeaderField::MiniStreamCutoff, MiniStreamCutoff);
+    header.set32(HeaderField::FirstMiniFatSector, layout.miniFatSectors ? layout.streamSectors : EndOfChain);
+    header.set32(HeaderField::MiniFatSectorCount, layout.miniFatSectors);
+    header.set32(HeaderField::FirstDifatSector, layout.difatSectors ? layout.firstDifat() : EndOfChain);
+    header.set32(HeaderField::DifatSectorCount, layout.difatSectors);
     for (int i = 0; i < HeaderDifatEntries; ++i)
-        header.set32(76 + 4 * i,
+        header.set32(HeaderField::Difat + 4 * i,
                      quint32(i) < layout.fatSectors ? layout.firstFat() + quint32(i) : FreeSector);
     buffer.append(header.data(), SectorSize);
+}
 
+// The parts one after another, padded to whole sectors.
+void writeStream(OutputBuffer &buffer, const Layout &layout, const std::vector<QIODevice *> &parts,
+                 quint64 streamSize, const QString &failure)
+{
     QByteArray chunk;
     for (QIODevice *part : parts) {
         while (!part->atEnd()) {
@@ -148,17 +181,23 @@ void writeCompoundFile(QIODevice &out, const QString &streamName, const std::vec
     const quint64 padded = quint64(layout.streamSectors) * SectorSize;
     if (padded > streamSize)
         buffer.append(QByteArray(qsizetype(padded - streamSize), '\0'));
+}
 
-    if (layout.mini) {
-        const quint32 miniSectors = sectorsFor(streamSize, MiniSectorSize);
-        for (quint32 first = 0; first < layout.miniFatSectors * EntriesPerSector; first += EntriesPerSector) {
-            Sector miniFat(FreeSector);
-            for (quint32 i = first; i < miniSectors && i < first + EntriesPerSector; ++i)
-                miniFat.set(int(i - first), chainEntry(i, 0, miniSectors));
-            buffer.append(miniFat.data(), SectorSize);
-        }
+// A stream below the cutoff lives in mini sectors, chained by the mini FAT.
+void writeMiniFat(OutputBuffer &buffer, const Layout &layout, quint64 streamSize)
+{
+    const quint32 miniSectors = sectorsFor(streamSize, MiniSectorSize);
+    for (quint32 first = 0; first < layout.miniFatSectors * EntriesPerSector; first += EntriesPerSector) {
+        Sector miniFat(FreeSector);
+        for (quint32 i = first; i < miniSectors && i < first + EntriesPerSector; ++i)
+            miniFat.set(int(i - first), chainEntry(i, 0, miniSectors));
+        buffer.append(miniFat.data(), SectorSize);
     }
+}
 
+// The FAT maps every sector of the file, in the order Layout gives them.
+void writeFat(OutputBuffer &buffer, const Layout &layout)
+{
     const quint32 total = layout.total();
     for (quint32 first = 0; first < layout.fatSectors * EntriesPerSector; first += EntriesPerSector) {
         Sector fat(FreeSector);
@@ -176,9 +215,12 @@ void writeCompoundFile(QIODevice &out, const QString &streamName, const std::vec
         }
         buffer.append(fat.data(), SectorSize);
     }
+}
 
-    // FAT sectors beyond the header's 109 are listed in DIFAT sectors of 127 entries, each
-    // ending with the location of the next.
+// FAT sectors beyond the header's 109 are listed in DIFAT sectors of 127 entries, each
+// ending with the location of the next.
+void writeDifat(OutputBuffer &buffer, const Layout &layout)
+{
     for (quint32 d = 0; d < layout.difatSectors; ++d) {
         Sector difat(FreeSector);
         for (int i = 0; i < EntriesPerSector - 1; ++i) {
@@ -190,19 +232,43 @@ void writeCompoundFile(QIODevice &out, const QString &streamName, const std::vec
                   d + 1 < layout.difatSectors ? layout.firstDifat() + d + 1 : EndOfChain);
         buffer.append(difat.data(), SectorSize);
     }
+}
 
+// The root entry (owning the mini stream, if any) and the one stream; the other slots unused.
+void writeDirectory(OutputBuffer &buffer, const Layout &layout, const QString &streamName, quint64 streamSize)
+{
     Sector directory;
-    for (int slot = 0; slot < 4; ++slot) {
-        directory.set32(slot * 128 + 68, NoStream);
-        directory.set32(slot * 128 + 72, NoStream);
-        directory.set32(slot * 128 + 76, NoStream);
+    for (int slot = 0; slot < DirectoryEntriesPerSector; ++slot) {
+        const int base = slot * DirectoryEntrySize;
+        directory.set32(base + EntryField::LeftSibling, NoStream);
+        directory.set32(base + EntryField::RightSibling, NoStream);
+        directory.set32(base + EntryField::Child, NoStream);
     }
     const quint64 miniStreamSize = quint64(sectorsFor(streamSize, MiniSectorSize)) * MiniSectorSize;
-    writeDirectoryEntry(directory, 0, QStringLiteral("Root Entry"), 5, 1, layout.mini ? 0 : EndOfChain,
-                        layout.mini ? miniStreamSize : 0);
-    writeDirectoryEntry(directory, 1, streamName, 2, NoStream, layout.mini || streamSize ? 0 : EndOfChain,
-                        streamSize);
+    writeDirectoryEntry(directory, 0, QStringLiteral("Root Entry"), RootObject, 1,
+                        layout.mini ? 0 : EndOfChain, layout.mini ? miniStreamSize : 0);
+    writeDirectoryEntry(directory, 1, streamName, StreamObject, NoStream,
+                        layout.mini || streamSize ? 0 : EndOfChain, streamSize);
     buffer.append(directory.data(), SectorSize);
+}
+
+} // namespace
+
+void writeCompoundFile(QIODevice &out, const QString &streamName, const std::vector<QIODevice *> &parts,
+                       const QString &failure)
+{
+    quint64 streamSize = 0;
+    for (QIODevice *part : parts)
+        streamSize += quint64(part->size());
+    const Layout layout = layoutFor(streamSize);
+    OutputBuffer buffer(out, failure);
+    writeHeader(buffer, layout);
+    writeStream(buffer, layout, parts, streamSize, failure);
+    if (layout.mini)
+        writeMiniFat(buffer, layout, streamSize);
+    writeFat(buffer, layout);
+    writeDifat(buffer, layout);
+    writeDirectory(buffer, layout, streamName, streamSize);
     buffer.flush();
 }
 

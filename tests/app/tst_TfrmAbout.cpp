@@ -6,10 +6,22 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <optional>
+
+// Xlib defines macros that clash with Qt's names: included last, and those dropped.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#undef Bool
+#undef None
+#undef Status
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +42,25 @@ void requestClose(TfrmAbout &about, CloseBy how)
         QTest::keyClick(&about, Qt::Key_Escape);
         break;
     }
+}
+
+// The window's _NET_WM_WINDOW_OPACITY as the X server holds it; empty when it has none.
+std::optional<quint32> serverOpacity(Display *display, Atom property, unsigned long window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &remaining, &data)
+            != Success
+        || !data)
+        return std::nullopt;
+    const auto freeData = qScopeGuard([data] { XFree(data); });
+    if (format != 32 || count != 1)
+        return std::nullopt;
+    return quint32(*reinterpret_cast<unsigned long *>(data));
 }
 
 bool isUnderlinedIn(const QLabel *label, const QColor &color)
@@ -61,6 +92,72 @@ private Q_SLOTS:
         QCOMPARE(about.AlphaBlendValue(), 255);
         QVERIFY(!about.fadeTimer->isActive());
         QCOMPARE(qRound(about.windowOpacity() * 255), 255);
+    }
+
+    // The fade is made of timer ticks alone; each step must reach the display server when it
+    // is made, not at the next input event. Runs this test's fadeStepsUnderX under Xvfb.
+    void fadeReachesTheDisplay()
+    {
+        QProcess server;
+        server.start(
+            u"Xvfb"_s,
+            {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s});
+        if (!server.waitForStarted())
+            QSKIP("No X server: Xvfb cannot be started");
+        const auto stopServer = qScopeGuard([&server] {
+            server.terminate();
+            server.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() != QProcess::Running, 10000);
+        const QByteArray display = server.readLine().trimmed();
+        if (display.isEmpty())
+            QSKIP("No X server: Xvfb did not start");
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        environment.insert(u"DISPLAY"_s, u":"_s + QString::fromLatin1(display));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {u"fadeStepsUnderX"_s});
+        QVERIFY(child.waitForFinished(30000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : tst_TfrmAbout::fadeStepsUnderX()"), output.constData());
+    }
+
+    void fadeStepsUnderX()
+    {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            QSKIP("Needs an X server: fadeReachesTheDisplay runs it under one");
+        // A connection of its own sees what reached the server, as the compositor would.
+        Display *probe = XOpenDisplay(nullptr);
+        QVERIFY(probe);
+        const auto closeProbe = qScopeGuard([probe] { XCloseDisplay(probe); });
+        const Atom property = XInternAtom(probe, "_NET_WM_WINDOW_OPACITY", False);
+
+        TfrmAbout about;
+        about.show();
+        const unsigned long window = about.winId();
+        QList<quint32> seen;
+        QTimer sampler;
+        sampler.setInterval(25);
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            const std::optional<quint32> value = serverOpacity(probe, property, window);
+            if (value && (seen.isEmpty() || seen.last() != *value))
+                seen.append(*value);
+        });
+        sampler.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!about.fadeTimer->isActive(), 10000);
+        sampler.stop();
+
+        QList<quint32> between;
+        for (const quint32 value : seen) {
+            if (value > 0 && value < 0xffffffffu)
+                between.append(value);
+        }
+        QVERIFY2(between.size() >= 10, qPrintable(u"opacities seen: %1"_s.arg(between.size())));
+        QVERIFY(std::is_sorted(between.cbegin(), between.cend()));
     }
 
     void closeFadesOut_data()

@@ -131,6 +131,9 @@ private Q_SLOTS:
                                            << QStringList {tryAgain} << true << 2 << QString();
         QTest::newRow("unknown user")
             << QStringList {u"ninguem|segredo"_s} << QStringList {tryAgain} << false << 1 << u"edUpass"_s;
+        QTest::newRow("name longer than any user's")
+            << QStringList {u"utilizador_de_nome_muito_longo|segredo"_s} << QStringList {tryAgain} << false
+            << 1 << u"edUpass"_s;
         QTest::newRow("password of another user")
             << QStringList {u"teste|inativo"_s} << QStringList {tryAgain} << false << 1 << u"edUpass"_s;
         QTest::newRow("disabled account")

@@ -1,4 +1,5 @@
 #include "base/IniFile.h"
+#include "support/Corpus.h"
 #include "support/Files.h"
 #include "support/OutputTargets.h"
 
@@ -76,6 +77,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"vlq2.ini"_s);
         QVERIFY(testsupport::writeFile(path, content));
+        testsupport::keepForFuzzing(u"settings"_s, content);
         const vlq2::IniFile ini(path);
         const std::optional<QString> value = ini.value(section, name);
         QCOMPARE(value.has_value(), found);
@@ -194,6 +196,7 @@ private slots:
         QVERIFY(ini.setValue(section, name, value));
         QVERIFY(ini.save());
         QCOMPARE(testsupport::readFile(path), after);
+        testsupport::keepForFuzzing(u"settings"_s, after);
         QCOMPARE(vlq2::IniFile(path).readString(section, name, u"missing"_s), value);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {u"vlq2.ini"_s});
     }

@@ -143,6 +143,10 @@ private slots:
         QTest::newRow("too large at 4") << u"922337203685478"_s << 4 << QVariant();
         QTest::newRow("lowest at 4") << u"-922337203685477,5808"_s << 4
                                      << QVariant(std::numeric_limits<qint64>::min());
+        // 10^19 and beyond do not fit 64 bits: found by fuzzing the grid layouts.
+        QTest::newRow("nineteen decimals at 0") << u"0,1000000000000000000"_s << 0 << QVariant();
+        QTest::newRow("nineteen zero decimals at 0")
+            << u"0,0000000000000000000"_s << 0 << QVariant(qint64(0));
     }
     void unitsAt()
     {

@@ -38,7 +38,9 @@ private Q_SLOTS:
     void bindsValuesOfAnyType_data();
     void bindsValuesOfAnyType();
     void takesParametersFromMaster();
-    void refusesTextTooLongForAParameter();
+    void refusesSqlWithNul();
+    void refusesValuesTheParameterCannotHold_data();
+    void refusesValuesTheParameterCannotHold();
 
     void navigates();
     void locates_data();
@@ -339,20 +341,68 @@ void tst_Dataset::takesParametersFromMaster()
     QCOMPARE(ids(*detail), (QList<int> {11, 12}));
 }
 
-// The user typed it: a message for the user, not a programming error.
-void tst_Dataset::refusesTextTooLongForAParameter()
+// The server would read the statement only up to the NUL: the rest would be dropped unseen.
+void tst_Dataset::refusesSqlWithNul()
 {
-    auto dataset = query(QStringLiteral("select ID from CLIENTES where NOME = :NOME"));
+    auto dataset
+        = query(QStringLiteral("select ID from CLIENTES") + QChar(0) + QStringLiteral(" where ID = 1"));
+    QVERIFY_THROWS_EXCEPTION(base::Error, dataset->prepare());
+    QVERIFY(!dataset->isPrepared());
+}
+
+void tst_Dataset::refusesValuesTheParameterCannotHold_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("message"); // empty: accepted
+
+    const QString byName = QStringLiteral("select ID from CLIENTES where NOME = :NOME");
+    const QString bySaldo = QStringLiteral("select ID from CLIENTES where SALDO = :SALDO");
+    const QString byId = QStringLiteral("select ID from CLIENTES where ID = ?");
+    const QString tooBig = QStringLiteral("o número está fora dos limites do tipo do parâmetro.");
+    QTest::newRow("text as long as the column") << byName << QVariant(QString(30, u'a')) << QString();
+    QTest::newRow("text longer than the column")
+        << byName << QVariant(QString(31, u'a'))
+        << QStringLiteral(
+               "O valor do parâmetro NOME não é aceite: o texto tem 31 caracteres e o parâmetro leva "
+               "no máximo 30.");
+    QTest::newRow("text beyond any parameter")
+        << byName << QVariant(QString(40000, u'a'))
+        << QStringLiteral("O valor do parâmetro NOME não é aceite: o texto é demasiado longo.");
+    QTest::newRow("decimal that fits") << bySaldo << QVariant(QStringLiteral("9999999999.99")) << QString();
+    QTest::newRow("decimal out of range")
+        << bySaldo << QVariant(QStringLiteral("99999999999999999999"))
+        << QStringLiteral("O valor do parâmetro SALDO não é aceite: ") + tooBig;
+    QTest::newRow("whole number that fits") << byId << QVariant(qint64(2147483647)) << QString();
+    QTest::newRow("whole number out of range")
+        << byId << QVariant(qint64(2147483648))
+        << QStringLiteral("O valor do 1.º parâmetro não é aceite: ") + tooBig;
+    QTest::newRow("floating number out of range")
+        << byId << QVariant(1e12) << QStringLiteral("O valor do 1.º parâmetro não é aceite: ") + tooBig;
+}
+
+// The user typed it: a message for the user that names the parameter, before the server is
+// asked, and the dataset goes on working.
+void tst_Dataset::refusesValuesTheParameterCannotHold()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariant, value);
+    QFETCH(QString, message);
+
+    auto dataset = query(sql);
     dataset->prepare();
-    dataset->setParamAsText(0, QString(40000, u'a'));
+    dataset->setParamValue(0, value);
     try {
         dataset->open();
-        QFAIL("the text was bound");
-    } catch (const base::Error &error) {
-        QCOMPARE(error.message(), QStringLiteral("Texto demasiado longo para um parâmetro."));
+        QVERIFY2(message.isEmpty(), "the value was bound");
+    } catch (const db::ParameterError &error) {
+        QCOMPARE(error.message(), message);
+        QCOMPARE(error.index(), 0);
+        QVERIFY(!dataset->isActive());
     }
-    QVERIFY(!dataset->isActive());
-    dataset->setParamAsText(0, QStringLiteral("Ana"));
+    dataset->close();
+    dataset->setParamValue(
+        0, sql == QStringLiteral("select ID from CLIENTES where ID = ?") ? QVariant(1) : QVariant());
     dataset->open();
     QVERIFY(dataset->isActive());
 }

@@ -24,9 +24,13 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -342,6 +346,9 @@ private Q_SLOTS:
         QTest::newRow("a password that looks like an option")
             << withPassword(u"admin"_s, u"-h"_s) << int(ExitCode::LoginRefused)
             << u"Nome de utilizador ou palavra passe inválido!"_s;
+        QTest::newRow("user name longer than any")
+            << withPassword(u"UTILIZADOR_DE_NOME_MUITO_LONGO"_s, Password) << int(ExitCode::LoginRefused)
+            << u"Nome de utilizador ou palavra passe inválido!"_s;
         QTest::newRow("unknown user") << withPassword(u"ninguem"_s, Password) << int(ExitCode::LoginRefused)
                                       << u"Nome de utilizador ou palavra passe inválido!"_s;
         QTest::newRow("disabled user")
@@ -363,6 +370,21 @@ private Q_SLOTS:
                 + csv
             << int(ExitCode::BadParameters)
             << u"'12.5' do parâmetro VALOR não é válido. Use a vírgula como separador decimal."_s;
+        QTest::newRow("number beyond its parameter's type")
+            << logIn()
+                + QStringList {u"--sql"_s, u"select NUMERO from DOC_CABECALHO where TOTAL > :VALOR"_s,
+                               u"--param"_s, u"VALOR=99999999999999999"_s}
+                + csv
+            << int(ExitCode::BadParameters)
+            << u"O valor do parâmetro VALOR não é aceite: o número está fora dos limites do tipo do "
+               u"parâmetro."_s;
+        QTest::newRow("text longer than its parameter")
+            << logIn()
+                + QStringList {u"--sql"_s, u"select CODE from ENT_0001 where NOME = :NOME"_s, u"--param"_s,
+                               u"NOME="_s + QString(400, u'x')}
+                + csv
+            << int(ExitCode::BadParameters)
+            << u"O valor do parâmetro NOME não é aceite: o texto tem 400 caracteres"_s;
         QTest::newRow("built-in given as a parameter")
             << logIn() + companies + csv + QStringList {u"--param"_s, u"firma_activa=2"_s}
             << int(ExitCode::BadParameters) << u"--firma N --local N"_s;
@@ -668,6 +690,67 @@ private Q_SLOTS:
                                     u"Com \"-\" o resultado é escrito"_s})
             QVERIFY2(result.out.contains(line), qPrintable(line));
         QVERIFY(result.err.isEmpty());
+    }
+
+    // Under a limit of the process's address space, as a machine short of memory: the rows that
+    // do not fit end the command with its own status and a message, not a crash.
+    void resultTooLargeForMemory()
+    {
+        const QString prlimit = QStandardPaths::findExecutable(u"prlimit"_s);
+        if (prlimit.isEmpty())
+            QSKIP("prlimit (util-linux) is not installed");
+        QProcess process;
+        process.start(prlimit,
+                      QStringList {u"--as=%1"_s.arg(200 << 20), m_program} + logIn()
+                          + QStringList {u"--sql"_s,
+                                         u"select a.ID, b.ID as B, c.ID as C, a.DESCRICAO from DOC_LINHAS a, "
+                                         u"DOC_LINHAS b, DOC_LINHAS c"_s,
+                                         u"--format"_s, u"csv"_s, u"--out"_s, path(u"grande.csv"_s)});
+        QVERIFY(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == ExitCode::ResultTooLarge, qPrintable(err));
+        QVERIFY2(QRegularExpression(
+                     u"^O resultado não cabe na memória disponível \\(foram lidos \\d+ registos\\)\\. "
+                     u"Restrinja a consulta\\.\n$"_s)
+                     .match(err)
+                     .hasMatch(),
+                 qPrintable(err));
+        QVERIFY(!QFile::exists(path(u"grande.csv"_s)));
+    }
+
+    void endsOnSignalDuringALongQuery_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    // Nobody waits for a command that was told to stop: it ends at once, as a failure, even in
+    // the middle of a query that would run for minutes.
+    void endsOnSignalDuringALongQuery()
+    {
+        QFETCH(int, signalNumber);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_CONFIG_HOME"_s, path(u"home"_s));
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+        process.setProcessEnvironment(environment);
+        process.start(m_program,
+                      logIn()
+                          + QStringList {u"--firma"_s, u"1"_s, u"--local"_s, u"2"_s, u"--format"_s, u"csv"_s,
+                                         u"--out"_s, path(u"longa.csv"_s), u"--sql"_s,
+                                         u"select count(*) from RDB$FIELDS a, RDB$FIELDS b, "
+                                         u"RDB$FIELDS c, RDB$FIELDS d"_s});
+        const auto stop = qScopeGuard([&process] {
+            process.kill();
+            process.waitForFinished();
+        });
+        QVERIFY(!process.waitForFinished(1500));
+        QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
+        QVERIFY2(process.waitForFinished(2000), "still running 2 s after the signal");
+        QVERIFY(process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "grid/core/FilterFile.h"
 
 #include "grid/FilterFixture.h"
+#include "support/Corpus.h"
 #include "support/Files.h"
 #include "support/OutputTargets.h"
 
@@ -109,6 +110,7 @@ void tst_FilterFile::roundTrip()
     Filter filter;
     filter.root = root;
     saveFilterFile(filter, source, path);
+    testsupport::keepForFuzzing(u"filters"_s, testsupport::readFile(path));
     const OpenedFilter opened = openFilterFile(path, source);
     QVERIFY(sameGroup(opened.filter.root, root));
     QCOMPARE(opened.notes, QStringList());
@@ -126,6 +128,7 @@ void tst_FilterFile::followsColumnsByName()
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     writeFilter(filter, first, buffer);
+    testsupport::keepForFuzzing(u"filters"_s, buffer.data());
     buffer.seek(0);
 
     TableSource other;
@@ -192,6 +195,7 @@ void tst_FilterFile::refusesMalformedFiles()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"mau.flt"_s);
     QVERIFY(testsupport::writeFile(path, bytes));
+    testsupport::keepForFuzzing(u"filters"_s, bytes);
     try {
         openFilterFile(path, sample());
         QFAIL("a malformed file was read");

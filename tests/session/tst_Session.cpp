@@ -6,6 +6,8 @@
 #include "support/FirebirdServer.h"
 #include "ui/MessageBox.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,10 @@ const QString Advice
 const QString NotProduct
     = u"A base de dados à qual está a tentar aceder não está preparada para a execução desta "
       u"aplicação. Para mais informações contacte o apoio técnico do VLQ."_s;
+
+const QString UnknownSchema
+    = u"A base de dados não indica a versão do seu esquema, pelo que não é possível confirmar que esta "
+      u"versão do programa (que lê até à versão 1) a suporta. Contacte o apoio técnico do VLQ2."_s;
 
 QString newerSchema(const QString &found)
 {
@@ -42,6 +48,7 @@ private Q_SLOTS:
     void lostConnection_data();
     void lostConnection();
     void restoreAskedAgainOnceServerIsBack();
+    void fileHeldByAnotherProcess();
     void queryOnlyReads_data();
     void queryOnlyReads();
     void openResultHoldsBackNoGarbage_data();
@@ -85,14 +92,13 @@ void tst_Session::connectDatabase_data()
                                   << u"Base de dados "_s << newerSchema(u"7"_s);
     QTest::newRow("newer schema, check switched off")
         << u"set generator DATABASE_VERSION to 7;"_s << true << true << QString() << QString();
-    QTest::newRow("no schema version") << u"drop generator DATABASE_VERSION;"_s << false << false
-                                       << u"Base de dados "_s << newerSchema(u"desconhecida"_s);
+    QTest::newRow("no schema version")
+        << u"drop generator DATABASE_VERSION;"_s << false << false << u"Base de dados "_s << UnknownSchema;
     QTest::newRow("not the product's") << u"foreign"_s << false << false << u"Base de dados "_s << NotProduct;
     QTest::newRow("not the product's, check switched off")
         << u"foreign"_s << true << false << u"Base de dados "_s << NotProduct;
-    QTest::newRow("product table in lower case")
-        << u"foreign:create table \"sup_0001\" (firma integer);"_s << false << false << u"Base de dados "_s
-        << newerSchema(u"desconhecida"_s);
+    QTest::newRow("product table in lower case") << u"foreign:create table \"sup_0001\" (firma integer);"_s
+                                                 << false << false << u"Base de dados "_s << UnknownSchema;
 }
 
 void tst_Session::connectDatabase()
@@ -271,6 +277,32 @@ void tst_Session::restoreAskedAgainOnceServerIsBack()
     QCOMPARE(script.shown().at(1).caption, u"Ligação restabelecida"_s);
     QVERIFY(main.dbConnection.isOpen());
     QCOMPARE(main.dbConnection.queryValueAsText(select), u"1"_s);
+}
+
+// Another program's embedded engine holds the file alone: the message says how both can work.
+void tst_Session::fileHeldByAnotherProcess()
+{
+    const QString path = demoDatabase();
+    QVERIFY(!path.isEmpty());
+    QProcess holder;
+    holder.start(u"isql-fb"_s, {u"-user"_s, u"SYSDBA"_s, path});
+    QVERIFY(holder.waitForStarted());
+    holder.write("select 1 from rdb$database;\n");
+    QVERIFY(holder.waitForReadyRead(20000));
+    const auto stop = qScopeGuard([&holder] {
+        holder.closeWriteChannel();
+        if (!holder.waitForFinished(10000))
+            holder.kill();
+    });
+
+    session::Session main;
+    ui::MessageScript script;
+    QVERIFY(!main.ConnectDatabase(main.dbConnection, path, u"SYSDBA"_s, u"x"_s, QString()));
+    QCOMPARE(script.shown().size(), 1);
+    const QString text = script.shown().first().text;
+    QVERIFY2(text.startsWith(u"Mensagem de erro:\r\rOutro programa tem o ficheiro da base de dados aberto"_s),
+             qPrintable(text));
+    QVERIFY2(text.contains(u"localhost:"_s + path + u"\r\r"_s), qPrintable(text));
 }
 
 void tst_Session::queryOnlyReads_data()

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,8 +116,8 @@ private Q_SLOTS:
         QTest::newRow("out of memory while fetching")
             << Failure::OutOfMemory
             << QList<ui::ShownMessage> {{ui::MessageKind::Error, Title,
-                                         u"Não há memória suficiente para concluir a operação. Feche outros "
-                                         u"resultados ou programas e tente novamente."_s}}
+                                         u"^O resultado não cabe na memória disponível \\(foram lidos \\d+ "
+                                         u"registos\\)\\. Restrinja a consulta\\.$"_s}}
             << false;
         QTest::newRow("export that cannot be written")
             << Failure::ExportFailure
@@ -193,7 +194,12 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < expected.size(); ++i) {
             QCOMPARE(script.shown()[i].kind, expected[i].kind);
             QCOMPARE(script.shown()[i].caption, expected[i].caption);
-            QCOMPARE(script.shown()[i].text, expected[i].text);
+            // A text that starts with "^" is a pattern: the rows read before memory ran out vary.
+            if (expected[i].text.startsWith(u'^'))
+                QVERIFY2(QRegularExpression(expected[i].text).match(script.shown()[i].text).hasMatch(),
+                         qPrintable(script.shown()[i].text));
+            else
+                QCOMPARE(script.shown()[i].text, expected[i].text);
         }
         QCOMPARE(main.messagesVisible(), inMessages);
         QCOMPARE(main.mmError->toPlainText().contains(u"TABELA_QUE_NAO_EXISTE"_s), inMessages);

@@ -1,5 +1,9 @@
 #include "workspace/SqlEditor.h"
 
+#include "ui/MessageBox.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -121,6 +125,34 @@ private Q_SLOTS:
         QFETCH(QsciScintilla::EolMode, mode);
 
         QCOMPARE(SqlEditor::eolModeOf(text, QsciScintilla::EolMac), mode);
+    }
+
+    void pasteRefusesNul_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("text"); // the editor's text after the paste
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("plain text") << u" where ID = 1"_s << u"select * from T where ID = 1"_s << false;
+        QTest::newRow("a NUL inside") << u" where ID = 1\u0000; delete"_s << u"select * from T"_s << true;
+    }
+
+    // A NUL would end the editor's copy of the text where it stands; the rest would be lost
+    // without a word.
+    void pasteRefusesNul()
+    {
+        QFETCH(QString, pasted);
+        SqlEditor editor;
+        editor.setText(u"select * from T"_s);
+        editor.setCursorPosition(0, 15);
+        QGuiApplication::clipboard()->setText(pasted);
+        const ui::MessageScript script;
+        editor.paste();
+        QTEST(editor.text(), "text");
+        QFETCH(bool, refused);
+        QCOMPARE(script.shown().size(), refused ? 1 : 0);
+        if (refused)
+            QCOMPARE(script.shown().first().text, u"O texto SQL contém caracteres inválidos (código 0)."_s);
     }
 };
 

@@ -474,21 +474,34 @@ private Q_SLOTS:
         QVERIFY(script.shown().isEmpty());
     }
 
+    void writeIsRefusedInMessages_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("update") << u"update SUP_0001 set NOME = 'ALTERADO' where FIRMA = 1"_s;
+        QTest::newRow("DDL") << u"create table T_EXPLORADOR (A integer)"_s;
+    }
+
     // The editor's SQL only reads: a statement that would write says so before the server's
     // words, and changes nothing.
     void writeIsRefusedInMessages()
     {
+        QFETCH(QString, sql);
         ui::MessageScript script;
         TfrmMain main;
         logIn(main);
-        QVERIFY(execute(main, u"update SUP_0001 set NOME = 'ALTERADO' where FIRMA = 1"_s));
+        QVERIFY(execute(main, sql));
         const QStringList lines = main.mmError->toPlainText().split(u'\n');
         QCOMPARE(lines.first(),
                  u"O explorador só lê dados: este comando alteraria a base de dados e não foi executado."_s);
-        QVERIFY2(lines.size() > 1 && lines.at(1).contains(u"read-only"_s), qPrintable(lines.join(u'|')));
+        // The server's own words follow.
+        QVERIFY2(lines.size() > 1 && lines.constLast().contains(u"read-only"_s),
+                 qPrintable(lines.join(u'|')));
         QVERIFY(main.messagesVisible());
         QVERIFY(script.shown().isEmpty());
         QVERIFY(!execute(main, u"select count(*) from SUP_0001 where NOME = 'ALTERADO'"_s));
+        QCOMPARE(main.session().dbQuery.value(0).toInt(), 0);
+        QVERIFY(
+            !execute(main, u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'T_EXPLORADOR'"_s));
         QCOMPARE(main.session().dbQuery.value(0).toInt(), 0);
     }
 
@@ -548,8 +561,6 @@ private Q_SLOTS:
         QTest::newRow("select") << u"select firma, code from sup_0010"_s << 3;
         QTest::newRow("select without rows") << u"select firma from sup_0010 where 1 = 0"_s << 0;
         QTest::newRow("two lines as they stand") << u"select firma\r\nfrom sup_0010 where firma = 2"_s << 1;
-        QTest::newRow("update") << u"update sup_0010 set descricao = descricao where firma = 1"_s << 0;
-        QTest::newRow("DDL") << u"create table T_EXPLORADOR (A integer)"_s << 0;
     }
 
     void statementsRun()
