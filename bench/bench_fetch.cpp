@@ -18,13 +18,13 @@
 
 #include "ProcessMemory.h"
 #include "base/Cp1252.h"
+#include "base/Error.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/FbApi.h"
-#include "session/QueryRunner.h"
 #include "db/Transaction.h"
 #include "grid/GridView.h"
-#include "base/Error.h"
+#include "session/QueryRunner.h"
 #include "ui/ProgressDialog.h"
 #include "workspace/unMain.h"
 

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVariant>
 
-
 class QWidget;
 
 namespace db {

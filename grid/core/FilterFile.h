@@ -5,7 +5,6 @@
 
 #include <QStringList>
 
-
 class QIODevice;
 
 namespace grid {

@@ -7,7 +7,6 @@
 
 #include <QString>
 
-
 class QIODevice;
 
 namespace grid {

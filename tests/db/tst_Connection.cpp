@@ -2,9 +2,9 @@
 #include "db/Dataset.h"
 #include "db/Transaction.h"
 
+#include "base/Error.h"
 #include "db/DbFixture.h"
 #include "support/FirebirdServer.h"
-#include "base/Error.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,5 +1,6 @@
 #include "library/unOpenSaveDlg.h"
 
+#include "base/Error.h"
 #include "db/Connection.h"
 #include "grid/GridView.h"
 #include "library/QueryFile.h"
@@ -8,7 +9,6 @@
 #include "support/DemoDatabase.h"
 #include "support/Files.h"
 #include "support/Modal.h"
-#include "base/Error.h"
 #include "ui/Application.h"
 #include "ui/FileDialog.h"
 #include "ui/InputPrompt.h"

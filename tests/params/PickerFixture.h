@@ -1,9 +1,9 @@
 #pragma once
 
-#include "session/Session.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "params/ParamsFixture.h"
+#include "session/Session.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

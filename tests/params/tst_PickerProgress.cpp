@@ -1,10 +1,10 @@
 #include "params/unCustomersDlg.h"
 #include "params/unProductsDlg.h"
 
-#include "session/Session.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "params/ParamsFixture.h"
+#include "session/Session.h"
 #include "support/CancelPresser.h"
 #include "support/Modal.h"
 #include "ui/ProgressDialog.h"

@@ -1,9 +1,9 @@
 #include "params/unCustomersDlg.h"
 
-#include "session/Session.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "params/PickerFixture.h"
+#include "session/Session.h"
 #include "support/Modal.h"
 #include "ui/Application.h"
 

@@ -1,10 +1,10 @@
 #include "params/unProductsDlg.h"
 
 #include "db/Connection.h"
-#include "session/Session.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "params/PickerFixture.h"
+#include "session/Session.h"
 #include "support/Modal.h"
 #include "ui/Application.h"
 

@@ -2,10 +2,10 @@
 #include "workspace/unMain.h"
 
 #include "MainFixture.h"
+#include "base/Error.h"
 #include "support/CancelPresser.h"
 #include "support/DemoDatabase.h"
 #include "support/FirebirdServer.h"
-#include "base/Error.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressDialog.h"
 

@@ -260,7 +260,8 @@ private Q_SLOTS:
             layout = "not a layout at all";
         testsupport::keepForFuzzing(u"layouts"_s, layout);
         const QString description = older ? u"Formato antigo"_s : u"Disposição estragada"_s;
-        library::SavedQueries queries(main().session().dbConnection, *main().session().dbConnection.defaultTransaction());
+        library::SavedQueries queries(main().session().dbConnection,
+                                      *main().session().dbConnection.defaultTransaction());
         queries.insert(description, Sales, layout);
         main().session().dbConnection.defaultTransaction()->commit();
 

@@ -3,10 +3,10 @@
 #include "params/unProductsDlg.h"
 #include "workspace/unMain.h"
 
+#include "base/Error.h"
 #include "grid/GridView.h"
 #include "support/DemoDatabase.h"
 #include "support/Modal.h"
-#include "base/Error.h"
 #include "ui/Application.h"
 #include "ui/ButtonEdit.h"
 #include "ui/MessageBox.h"
@@ -183,7 +183,8 @@ private Q_SLOTS:
         const QVariant lines = m_main->session().dbConnection.queryValue(
             u"select count(*) from DOC_CABECALHO c join DOC_LINHAS l on l.DOC_ID = c.ID where c.FIRMA = 1 "
             u"and c.CLIENTE = 2 and l.ARTIGO = 'VIN001' and c.DATA between '2008-01-01' and '2030-12-31'"_s);
-        QCOMPARE(m_main->session().dbQuery.isEmpty() ? 0 : m_main->session().dbQuery.asInteger(u"LINHAS"_s), lines.toInt());
+        QCOMPARE(m_main->session().dbQuery.isEmpty() ? 0 : m_main->session().dbQuery.asInteger(u"LINHAS"_s),
+                 lines.toInt());
 
         QStringList offered;
         QVERIFY(!execute(sql, [&] {

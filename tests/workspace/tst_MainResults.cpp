@@ -5,9 +5,9 @@
 #include "workspace/unMain.h"
 
 #include "MainFixture.h"
+#include "base/Error.h"
 #include "support/DemoDatabase.h"
 #include "support/Idle.h"
-#include "base/Error.h"
 #include "ui/MessageBox.h"
 
 #include <QAction>
