@@ -131,6 +131,7 @@ void Statement::bindOne(int index, XSQLVAR &var, const XSQLVAR &described, const
                         QByteArray &storage)
 {
     const short describedType = fb::baseType(described.sqltype);
+    const QString beyondTheType = QStringLiteral("o número está fora dos limites do tipo do parâmetro");
     const auto refuse = [index](const QString &why) {
         throw ParameterError(index, why);
     };
@@ -154,7 +155,7 @@ void Statement::bindOne(int index, XSQLVAR &var, const XSQLVAR &described, const
             bool number = false;
             const long double value = QString::fromLatin1(bytes).trimmed().toDouble(&number);
             if (number && outOfRange(described, value))
-                refuse(QStringLiteral("o número está fora dos limites do tipo do parâmetro"));
+                refuse(beyondTheType);
         }
         storage = bytes;
         var.sqltype = SQL_TEXT + 1;
@@ -185,7 +186,7 @@ void Statement::bindOne(int index, XSQLVAR &var, const XSQLVAR &described, const
     case QMetaType::SChar:
     case QMetaType::UChar:
         if (outOfRange(described, (long double)(value.toLongLong())))
-            refuse(QStringLiteral("o número está fora dos limites do tipo do parâmetro"));
+            refuse(beyondTheType);
         store(storage, ISC_INT64(value.toLongLong()));
         var.sqltype = SQL_INT64 + 1;
         var.sqllen = 8;
@@ -193,7 +194,7 @@ void Statement::bindOne(int index, XSQLVAR &var, const XSQLVAR &described, const
     case QMetaType::Double:
     case QMetaType::Float:
         if (outOfRange(described, value.toDouble()))
-            refuse(QStringLiteral("o número está fora dos limites do tipo do parâmetro"));
+            refuse(beyondTheType);
         store(storage, value.toDouble());
         var.sqltype = SQL_DOUBLE + 1;
         var.sqllen = 8;

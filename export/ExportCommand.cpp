@@ -304,8 +304,6 @@ private:
             query.open();
         } catch (const db::ParameterError &error) {
             throw CommandError(BadParameters, error.message());
-        } catch (const db::ResultTooLarge &error) {
-            throw CommandError(ResultTooLarge, error.message());
         } catch (const db::DatabaseError &error) {
             throw CommandError(QueryFailed,
                                error.isReadOnlyRefusal()

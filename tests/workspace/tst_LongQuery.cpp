@@ -201,12 +201,7 @@ private Q_SLOTS:
 
         ui::MessageScript script({true});
         TfrmMain main;
-        main.session().dbConnection.setDatabaseName(testsupport::FirebirdServer::remotePath(database));
-        main.session().dbConnection.setUserName(server.user());
-        main.session().dbConnection.setPassword(server.password());
-        main.session().dbConnection.restoreAttempts = 1;
-        main.session().dbConnection.restoreIntervalMs = 10;
-        main.session().dbConnection.open();
+        workspacetest::logInThroughServer(main, database, server);
 
         QTimer poll;
         bool stopped = false;

@@ -155,12 +155,7 @@ private Q_SLOTS:
                                                                      {.lines = 30, .owner = server.user()});
             QVERIFY(!database.isEmpty());
             QVERIFY(server.start());
-            main.session().dbConnection.setDatabaseName(testsupport::FirebirdServer::remotePath(database));
-            main.session().dbConnection.setUserName(server.user());
-            main.session().dbConnection.setPassword(server.password());
-            main.session().dbConnection.restoreAttempts = 1;
-            main.session().dbConnection.restoreIntervalMs = 10;
-            main.session().dbConnection.open();
+            workspacetest::logInThroughServer(main, database, server);
         } else {
             workspacetest::logIn(main, m_database);
         }
