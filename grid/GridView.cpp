@@ -487,9 +487,10 @@ void GridView::paintGroupRow(QPainter &painter, int row) const
     painter.setPen(colours.mid().color());
     painter.drawLine(band.bottomLeft(), band.bottomRight());
 
+    // On the selection's colour the sign keeps no box of its own, which would hide it.
     const QRect sign = expandSignRect(row);
     painter.setPen(selected ? colours.highlightedText().color() : colours.buttonText().color());
-    painter.setBrush(colours.base());
+    painter.setBrush(selected ? Qt::NoBrush : colours.base());
     painter.drawRect(sign.adjusted(0, 0, -1, -1));
     const QPoint centre = sign.center();
     const int arm = sign.width() / 2 - 2;
@@ -512,6 +513,35 @@ void GridView::paintGroupRow(QPainter &painter, int row) const
     }
 }
 
+// A group's band reaches across the whole viewport, past the cells whose changes the base
+// class repaints: its rows are repainted whole, or half of a band keeps its old colour.
+void GridView::updateWholeRows(int first, int last)
+{
+    if (groupingColumnCount() == 0 || first < 0 || last < first)
+        return;
+    const int top = rowViewportPosition(first);
+    const int bottom = rowViewportPosition(last) + rowHeight(last);
+    viewport()->update(QRect(0, top, viewport()->width(), bottom - top).intersected(viewport()->rect()));
+}
+
+void GridView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    for (const QItemSelection *change : {&selected, &deselected}) {
+        for (const QItemSelectionRange &range : *change)
+            updateWholeRows(range.top(), range.bottom());
+    }
+}
+
+void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    for (const QModelIndex &index : {current, previous}) {
+        if (index.isValid())
+            updateWholeRows(index.row(), index.row());
+    }
+}
+
 void GridView::mousePressEvent(QMouseEvent *event)
 {
     ui::guarded([&] {
@@ -527,11 +557,13 @@ void GridView::mousePressEvent(QMouseEvent *event)
     });
 }
 
-// A group footer row offers the footer's menu of totals, for every group footer.
+// A group footer row offers the footer's menu of totals, for every group footer. The mouse's
+// event comes through the viewport, in its coordinates; the keyboard's names the current cell.
 void GridView::contextMenuEvent(QContextMenuEvent *event)
 {
     ui::guarded([&] {
-        const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
+        const QModelIndex index
+            = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
         if (!index.isValid() || m_model->lineKind(index.row()) != LineKind::Footer)
             return QTableView::contextMenuEvent(event);
         createSummaryMenu(this, index.column(), SummaryTarget::GroupFooter, this)->exec(event->globalPos());

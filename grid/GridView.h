@@ -119,8 +119,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    void updateWholeRows(int first, int last);
     // The rectangle of the expand sign on a group header row, in viewport coordinates.
     QRect expandSignRect(int row) const;
     void paintGroupRow(QPainter &painter, int row) const;

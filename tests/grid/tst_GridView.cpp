@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -58,6 +59,30 @@ QStringList groupTexts(const GridView &view)
     return texts;
 }
 
+// The menu a right click opens on a cell of the view, as the window system sends it: through
+// the viewport, in its coordinates. `chosen` is triggered in the menu; the texts of the menu's
+// actions are returned, none when no menu opened.
+QStringList rightClickMenu(GridView &view, const QModelIndex &index, const QString &chosen)
+{
+    QStringList texts;
+    QTimer::singleShot(0, &view, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            texts << action->text();
+            if (action->text() == chosen)
+                action->trigger();
+        }
+        menu->close();
+    });
+    const QPoint at = view.visualRect(index).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    QCoreApplication::processEvents();
+    return texts;
+}
+
 QByteArray layoutOf(const GridView &view)
 {
     QBuffer buffer;
@@ -92,6 +117,10 @@ private Q_SLOTS:
     void showsGroupFooterTotals();
     void reversesGroupsByHeaderClick();
     void carriesWholeArrangementInLayout();
+    void groupFooterOffersItsMenu_data();
+    void groupFooterOffersItsMenu();
+    void repaintsWholeGroupBands();
+    void showsSignOnSelectedGroup();
 
 private:
     std::unique_ptr<Grid> m_grid;
@@ -453,6 +482,113 @@ void tst_GridView::carriesWholeArrangementInLayout()
     QVERIFY(m_view->groupByBoxVisible());
     QCOMPARE(m_grid->footer()->texts(3), QStringList {u"7,50"_s});
     QCOMPARE(layoutOf(*m_view), layout);
+}
+
+void tst_GridView::groupFooterOffersItsMenu_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("kind");
+
+    // By city: Aveiro 0-2, Évora 3-5, Porto 6-9; each group's footer is its last line.
+    QTest::newRow("first group, amounts") << 2 << 3 << u"Soma"_s;
+    QTest::newRow("middle group, first column") << 5 << 0 << u"Máximo"_s;
+    QTest::newRow("last group, texts") << 9 << 1 << u"Contar"_s;
+}
+
+void tst_GridView::groupFooterOffersItsMenu()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, kind);
+    m_grid->resize(600, 600);
+    m_view->groupByColumn(2);
+    m_view->fullExpand();
+    const QModelIndex footer = m_view->model()->index(row, column);
+    QCOMPARE(footer.data(GridModel::LineKindRole).toInt(), int(LineKind::Footer));
+    QVERIFY(m_view->viewport()->rect().contains(m_view->visualRect(footer)));
+
+    const QStringList offered = rightClickMenu(*m_view, footer, kind);
+    QVERIFY2(offered.contains(kind), qPrintable(offered.join(u", "_s)));
+    const std::vector<SummaryItem> &items = m_view->groupSummaries().items;
+    QCOMPARE(items.size(), size_t(1));
+    QCOMPARE(items.front().field, column);
+    QCOMPARE(summaryKindText(items.front().kind), kind);
+
+    // A group's header below a footer is no footer: no menu of totals there.
+    if (row + 1 < m_view->model()->rowCount())
+        QCOMPARE(rightClickMenu(*m_view, m_view->model()->index(row + 1, column), kind), QStringList());
+    QCOMPARE(m_view->groupSummaries().items.size(), size_t(1));
+}
+
+// A group's band spans the viewport past the last column: a selection that reaches or leaves
+// it repaints the band whole, or its right part keeps the old colour.
+void tst_GridView::repaintsWholeGroupBands()
+{
+    m_view->groupByColumn(2);
+    m_view->fullExpand();
+    int columnsWidth = 0;
+    for (int c = 0; c < m_view->model()->columnCount(); ++c)
+        columnsWidth += m_view->columnWidth(c);
+    QVERIFY(columnsWidth < m_view->viewport()->width() - 20);
+    QApplication::processEvents();
+
+    struct PaintedRegion : QObject
+    {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } painted;
+    m_view->viewport()->installEventFilter(&painted);
+    // Right clicks on the line above Évora's header (line 3), on the header, and below it.
+    const QRect band(0, m_view->rowViewportPosition(3), m_view->viewport()->width(), m_view->rowHeight(3));
+    for (const int row : {2, 3, 4}) {
+        painted.region = QRegion();
+        const QPoint at = m_view->visualRect(m_view->model()->index(row, 1)).center();
+        QTest::mousePress(m_view->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(m_view->viewport(), Qt::RightButton, {}, at);
+        QCOMPARE(m_view->selectionModel()->isRowSelected(row, {}), true);
+        QTRY_VERIFY(!painted.region.isEmpty());
+        QApplication::processEvents();
+        if (row != 2)
+            QVERIFY2((QRegion(band) - painted.region).isEmpty(), qPrintable(u"after row %1"_s.arg(row)));
+    }
+}
+
+// The "+" of the selected group row is drawn in the selection's text colour over the
+// selection's own colour, not in a box of the base colour that would hide it.
+void tst_GridView::showsSignOnSelectedGroup()
+{
+    m_view->groupByColumn(2);
+    m_view->fullCollapse();
+    m_view->selectRow(1);
+    QVERIFY(m_view->selectionModel()->isRowSelected(1, {}));
+    const QImage shown = m_view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.devicePixelRatio(), 1.0);
+    const QColor text = m_view->palette().color(QPalette::HighlightedText);
+    const QColor selection = m_view->palette().color(QPalette::Highlight);
+    const int top = m_view->rowViewportPosition(1);
+    // The sign's box: what the text colour covers at the band's left end, before the caption.
+    QRect box;
+    for (int x = 0; x < 19; ++x) {
+        for (int y = top + 1; y < top + m_view->rowHeight(1) - 1; ++y) {
+            if (shown.pixelColor(x, y) == text)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY2(box.width() >= 7 && box.height() >= 7,
+             qPrintable(u"%1x%2"_s.arg(box.width()).arg(box.height())));
+    const QPoint centre = box.center();
+    QCOMPARE(shown.pixelColor(centre), text); // where the arms cross
+    QCOMPARE(shown.pixelColor(centre + QPoint(-2, 0)), text); // the horizontal arm
+    QCOMPARE(shown.pixelColor(centre + QPoint(0, -2)), text); // the vertical arm: "+", closed
+    // Between the arms and the box, the selection's colour shows through.
+    for (const QPoint corner : {QPoint(2, 2), QPoint(-2, 2), QPoint(2, -2), QPoint(-2, -2)})
+        QCOMPARE(shown.pixelColor(centre + corner), selection);
 }
 
 QTEST_MAIN(tst_GridView)
