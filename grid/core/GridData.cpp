@@ -2,8 +2,6 @@
 
 #include "grid/core/Sorting.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <numeric>
 
@@ -56,6 +54,8 @@ void GridData::reset(std::shared_ptr<DataSource> source, const ColumnSet &column
     m_rowCount = m_source && !m_columns.isEmpty() ? m_source->rowCount() : 0;
     m_tree = GroupTree();
     m_treeKeys.clear();
+    m_allExpanded = false;
+    m_openPaths.clear();
     sortRows();
 }
 
@@ -207,7 +207,9 @@ void GridData::filterRows(bool rowsChanged)
     groupRows();
 }
 
-// Regrouping keeps open the groups that were open, recognised by the values down their path.
+// Regrouping keeps open the groups that were open, recognised by the values down their path;
+// when every group was open, every group is, also those new to a filter. A filter that leaves
+// no row keeps what was open for the next one.
 void GridData::groupRows()
 {
     if (sourceChanged()) {
@@ -218,9 +220,6 @@ void GridData::groupRows()
         return;
     }
     const std::vector<GroupNode> &before = m_tree.groups();
-    const bool allExpanded = !before.empty()
-        && std::all_of(before.begin(), before.end(), [](const GroupNode &g) { return g.expanded; });
-    QSet<QString> expandedPaths;
     const auto paths = [this](const GroupTree &tree, const std::vector<SortKey> &keys) {
         std::vector<QString> result(tree.groups().size());
         for (size_t group = 0; group < result.size(); ++group) {
@@ -233,12 +232,20 @@ void GridData::groupRows()
         return result;
     };
     const std::vector<SortKey> keys = groupKeys(m_columns, m_grouping);
-    if (!allExpanded && !before.empty()) {
-        const std::vector<QString> old = paths(m_tree, m_treeKeys);
-        for (size_t group = 0; group < before.size(); ++group) {
+    if (!before.empty()) {
+        m_allExpanded
+            = std::all_of(before.begin(), before.end(), [](const GroupNode &g) { return g.expanded; });
+        m_openPaths.clear();
+        const std::vector<QString> old = m_allExpanded ? std::vector<QString>() : paths(m_tree, m_treeKeys);
+        for (size_t group = 0; group < old.size(); ++group) {
             if (before[group].expanded)
-                expandedPaths.insert(old[group]);
+                m_openPaths.insert(old[group]);
         }
+    }
+    if (m_grouping.empty()) {
+        // Grouping afresh starts closed.
+        m_allExpanded = false;
+        m_openPaths.clear();
     }
 
     const QString refused = m_tree.build(*m_source, keys, m_filtered, groupTotalsItems());
@@ -248,15 +255,17 @@ void GridData::groupRows()
     }
     Q_ASSERT(m_tree.rows().size() == m_filtered.size());
     m_treeKeys = refused.isEmpty() ? keys : std::vector<SortKey>();
-    if (allExpanded) {
+    if (m_allExpanded) {
         m_tree.setAllExpanded(true);
-    } else if (!expandedPaths.isEmpty()) {
+    } else if (!m_openPaths.isEmpty()) {
         const std::vector<QString> now = paths(m_tree, keys);
         for (size_t group = 0; group < now.size(); ++group) {
-            if (expandedPaths.contains(now[group]))
+            if (m_openPaths.contains(now[group]))
                 m_tree.setExpanded(int(group), true);
         }
     }
+    if (!m_tree.groups().empty())
+        m_openPaths.clear(); // the tree holds them now
     m_lines = m_tree.visibleLines();
 }
 
@@ -386,6 +395,9 @@ void GridData::setExpanded(int group, bool expanded)
 
 void GridData::setAllExpanded(bool expanded)
 {
+    // Also while a filter leaves no group: the groups it lets through later come open.
+    m_allExpanded = expanded;
+    m_openPaths.clear();
     m_tree.setAllExpanded(expanded);
     m_lines = m_tree.visibleLines();
 }

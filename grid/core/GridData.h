@@ -6,6 +6,8 @@
 #include "grid/core/Grouping.h"
 #include "grid/core/Summary.h"
 
+#include <QSet>
+
 #include <memory>
 #include <vector>
 
@@ -111,6 +113,10 @@ private:
     std::vector<int> m_filtered; // those of m_sorted that pass the filter
     GroupTree m_tree;
     std::vector<SortKey> m_treeKeys; // what m_tree was grouped by
+    // The groups left open, kept while a filter leaves no group to hold them: every group
+    // (also those a later filter brings), or those of these paths (groupRows()).
+    bool m_allExpanded = false;
+    QSet<QString> m_openPaths;
     std::vector<SummaryValue> m_footerTotals;
     std::vector<Line> m_lines;
 };

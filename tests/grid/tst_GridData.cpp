@@ -64,6 +64,8 @@ private Q_SLOTS:
     void pipeline();
     void expandsAndCollapses();
     void keepsOpenGroupsAcrossChanges();
+    void keepsOpenGroupsThroughEmptyFilters_data();
+    void keepsOpenGroupsThroughEmptyFilters();
     void refusesBlobGrouping();
     void findsLinesAgain();
 };
@@ -208,6 +210,82 @@ void tst_GridData::keepsOpenGroupsAcrossChanges()
     QCOMPARE(describeLines(data),
              (QStringList {u"G CLIENTE : Àgua Viva (1)"_s, u"G CLIENTE : Café Central (3)"_s, u"2"_s, u"5"_s,
                            u"0"_s, u"F1"_s}));
+}
+
+void tst_GridData::keepsOpenGroupsThroughEmptyFilters_data()
+{
+    QTest::addColumn<std::vector<int>>("grouping");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("open");
+    QTest::addColumn<QStringList>("closed");
+
+    const QString agua = u"CLIENTE : Àgua Viva (1)"_s;
+    const QString cafe = u"CLIENTE : Café Central (3)"_s;
+    // "from N": only the amounts of at least N; "nothing" leaves no row.
+    QTest::newRow("all open, narrowed") << std::vector<int> {0} << QStringList {u"expand"_s, u"from 500"_s}
+                                        << QStringList {cafe} << QStringList {};
+    QTest::newRow("all open, emptied, widened")
+        << std::vector<int> {0} << QStringList {u"expand"_s, u"nothing"_s, u"from 200"_s}
+        << QStringList {agua, cafe} << QStringList {};
+    QTest::newRow("all open, new groups come open")
+        << std::vector<int> {0} << QStringList {u"from 500"_s, u"expand"_s, u"from 200"_s}
+        << QStringList {agua, cafe} << QStringList {};
+    QTest::newRow("one open, emptied, widened")
+        << std::vector<int> {0} << QStringList {u"open cafe"_s, u"nothing"_s, u"from 200"_s}
+        << QStringList {cafe} << QStringList {agua};
+    QTest::newRow("expanded while empty")
+        << std::vector<int> {0} << QStringList {u"nothing"_s, u"expand"_s, u"from 200"_s}
+        << QStringList {agua, cafe} << QStringList {};
+    QTest::newRow("collapsed while empty")
+        << std::vector<int> {0} << QStringList {u"expand"_s, u"nothing"_s, u"collapse"_s, u"from 200"_s}
+        << QStringList {} << QStringList {agua, cafe};
+    QTest::newRow("two levels all open, emptied, widened")
+        << std::vector<int> {0, 1} << QStringList {u"expand"_s, u"nothing"_s, u"from 500"_s}
+        << QStringList {cafe, u"MES : 1 (1)"_s, u"MES : 2 (2)"_s} << QStringList {};
+    QTest::newRow("grouped afresh starts closed")
+        << std::vector<int> {0} << QStringList {u"from 200"_s, u"expand"_s, u"ungroup"_s, u"group"_s}
+        << QStringList {} << QStringList {agua, cafe};
+}
+
+void tst_GridData::keepsOpenGroupsThroughEmptyFilters()
+{
+    QFETCH(std::vector<int>, grouping);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, open);
+    QFETCH(QStringList, closed);
+
+    auto source = sales();
+    ColumnSet columns;
+    columns.rebuild(*source, u"v"_s);
+    GridData data;
+    data.reset(source, columns);
+    QCOMPARE(data.setGrouping(grouping), QString());
+    for (const QString &step : steps) {
+        if (step == u"expand")
+            data.setAllExpanded(true);
+        else if (step == u"collapse")
+            data.setAllExpanded(false);
+        else if (step == u"nothing")
+            data.setFilter(valueAtLeast(100000000));
+        else if (step.startsWith(u"from "))
+            data.setFilter(valueAtLeast(step.mid(5).toLongLong()));
+        else if (step == u"ungroup")
+            QCOMPARE(data.setGrouping({}), QString());
+        else if (step == u"group")
+            QCOMPARE(data.setGrouping(grouping), QString());
+        else if (step == u"open cafe")
+            data.setExpanded(data.line(data.lineCount() - 1).index, true); // the last group's header
+        else
+            QFAIL(qPrintable(step));
+    }
+    QStringList shownOpen;
+    QStringList shownClosed;
+    for (int group = 0; group < int(data.tree().groups().size()); ++group)
+        (data.tree().groups()[size_t(group)].expanded ? shownOpen : shownClosed) << data.groupText(group);
+    for (QStringList *list : {&shownOpen, &shownClosed, &open, &closed})
+        list->sort();
+    QCOMPARE(shownOpen, open);
+    QCOMPARE(shownClosed, closed);
 }
 
 void tst_GridData::refusesBlobGrouping()
