@@ -159,6 +159,8 @@ int choiceOf(const FilterCondition &condition, QString *value, QString *value2)
             value->remove(0, 1);
         return find(condition.op, pattern);
     }
+    case FilterOperator::Exactly:
+        return find(FilterOperator::Equal, Pattern::None);
     case FilterOperator::Contains:
         return find(FilterOperator::Like, Pattern::Contains);
     case FilterOperator::NotContains:
@@ -169,8 +171,14 @@ int choiceOf(const FilterCondition &condition, QString *value, QString *value2)
 }
 
 std::optional<FilterCondition> conditionOf(int choice, int field, const SourceColumn &column,
-                                           const QString &typed, const QString &typed2, QString &problem)
+                                           const QString &typed, const QString &typed2, QString &problem,
+                                           const FilterCondition *shown)
 {
+    if (shown && shown->op == FilterOperator::Exactly && shown->field == field) {
+        QString shownText;
+        if (choiceOf(*shown, &shownText) == choice && shownText == typed)
+            return *shown;
+    }
     const auto read = [&](const QString &text) {
         const base::pt::Parsed<QVariant> value = valueFromText(text, column);
         if (!value && problem.isEmpty())
@@ -348,7 +356,9 @@ void CustomFilterDialog::setColumn(std::shared_ptr<const DataSource> source, int
         && (current.join == FilterJoin::And || current.join == FilterJoin::Or)
         && std::none_of(current.conditions.cbegin(), current.conditions.cend(),
                         // "situa-se entre" and the operators after it are the builder's alone.
-                        [](const FilterCondition &c) { return c.op >= FilterOperator::Between; });
+                        [](const FilterCondition &c) {
+                            return c.op >= FilterOperator::Between && c.op != FilterOperator::Exactly;
+                        });
     // What the dialog cannot show stays as it is unless the user picks conditions of their own.
     m_keepsUnshown = !shown;
     for (int i = 0; i < 2; ++i) {
@@ -359,8 +369,9 @@ void CustomFilterDialog::setColumn(std::shared_ptr<const DataSource> source, int
         ->setChecked(true);
 }
 
-void CustomFilterDialog::showCondition(const Row &row, const FilterCondition *condition)
+void CustomFilterDialog::showCondition(Row &row, const FilterCondition *condition)
 {
+    row.shown = condition ? std::optional(*condition) : std::nullopt;
     QString value;
     row.op->setCurrentIndex(condition ? operators::choiceOf(*condition, &value) : operators::None);
     row.value->setCurrentIndex(-1);
@@ -372,7 +383,7 @@ std::optional<FilterCondition> CustomFilterDialog::conditionOf(const Row &row, Q
     if (!m_source)
         return std::nullopt;
     return operators::conditionOf(row.op->currentIndex(), m_field, m_source->column(m_field),
-                                  row.value->currentText(), {}, problem);
+                                  row.value->currentText(), {}, problem, row.shown ? &*row.shown : nullptr);
 }
 
 Filter CustomFilterDialog::filter() const

@@ -41,9 +41,12 @@ int choiceOf(const FilterCondition &condition, QString *value, QString *value2 =
 // The condition of a choice on the field with the values typed. When a value is missing or
 // not one of the column's type, `problem` (if still empty) gets what to tell the user:
 // "Valor inválido", or how to type a number when it was typed with a point. None when the
-// choice is None or a value is not valid.
+// choice is None or a value is not valid. A value picked from the column's list (Exactly) shows
+// as "é igual a"; while the choice and the value are still as `shown`, the condition stays
+// that exact one, and a value typed over it compares ignoring letter case again.
 std::optional<FilterCondition> conditionOf(int choice, int field, const SourceColumn &column,
-                                           const QString &typed, const QString &typed2, QString &problem);
+                                           const QString &typed, const QString &typed2, QString &problem,
+                                           const FilterCondition *shown = nullptr);
 } // namespace operators
 
 // "Filtro personalizado": up to two conditions on one column joined by "E" or "OU", each an
@@ -70,8 +73,9 @@ private:
     {
         QComboBox *op;
         QComboBox *value;
+        std::optional<FilterCondition> shown;
     };
-    void showCondition(const Row &row, const FilterCondition *condition);
+    void showCondition(Row &row, const FilterCondition *condition);
     std::optional<FilterCondition> conditionOf(const Row &row, QString &problem) const;
 
     std::shared_ptr<const DataSource> m_source;

@@ -27,6 +27,9 @@ namespace {
 enum Kind { GroupRow = 1, ConditionRow };
 constexpr int KindRole = Qt::UserRole;
 constexpr int JoinRole = Qt::UserRole + 1;
+// A condition row showing a value picked from a column's list: its field and value.
+constexpr int PickedFieldRole = Qt::UserRole + 2;
+constexpr int PickedValueRole = Qt::UserRole + 3;
 
 const char16_t *const JoinWords[] = {u"E", u"OU", u"NEGAÇÃO E", u"NEGAÇÃO OU"};
 const auto FileFilter = u"Filtros (*.flt)";
@@ -156,6 +159,10 @@ QTreeWidgetItem *FilterBuilderDialog::newConditionItem(QTreeWidgetItem *parent,
 {
     auto *item = new QTreeWidgetItem;
     item->setData(0, KindRole, ConditionRow);
+    if (condition && condition->op == FilterOperator::Exactly) {
+        item->setData(0, PickedFieldRole, condition->field);
+        item->setData(0, PickedValueRole, condition->value);
+    }
     parent->addChild(item);
 
     auto *row = new QWidget;
@@ -286,9 +293,16 @@ FilterGroup FilterBuilderDialog::groupOf(QTreeWidgetItem *item, QString &problem
             continue;
         auto *value = row->findChild<QLineEdit *>(u"value"_s);
         const bool first = problem.isEmpty();
+        std::optional<FilterCondition> picked;
+        if (child->data(0, PickedFieldRole).isValid())
+            picked = FilterCondition {child->data(0, PickedFieldRole).toInt(),
+                                      FilterOperator::Exactly,
+                                      child->data(0, PickedValueRole),
+                                      {}};
         const auto condition = operators::conditionOf(
             row->findChild<QComboBox *>(u"operator"_s)->currentIndex() + 1, field, m_source->column(field),
-            value->text(), row->findChild<QLineEdit *>(u"value2"_s)->text(), problem);
+            value->text(), row->findChild<QLineEdit *>(u"value2"_s)->text(), problem,
+            picked ? &*picked : nullptr);
         if (condition)
             group.conditions.push_back(*condition);
         if (first && !problem.isEmpty())

@@ -203,7 +203,13 @@ void FilterDropDown::choose(int row)
         const int index = m_model->valueIndex(row);
         if (index < 0)
             return; // the note of a list too long to show
-        conditions.conditions.push_back({m_field, FilterOperator::Equal, m_model->values().value(index), {}});
+        // The list shows "a100" and "A100" apart: the one picked is the one kept. Numbers and
+        // dates stay plain equalities, which earlier readers of stored filters know.
+        const bool text = isTextColumn(m_source->column(m_field).type);
+        conditions.conditions.push_back({m_field,
+                                         text ? FilterOperator::Exactly : FilterOperator::Equal,
+                                         m_model->values().value(index),
+                                         {}});
     }
     }
     hide();

@@ -277,6 +277,8 @@ public:
         switch (m_op) {
         case FilterOperator::Equal:
             return text.compare(m_value, Qt::CaseInsensitive) == 0;
+        case FilterOperator::Exactly:
+            return text == m_value;
         case FilterOperator::NotEqual:
             return text.compare(m_value, Qt::CaseInsensitive) != 0;
         case FilterOperator::Less:
@@ -523,6 +525,11 @@ std::vector<char> evaluateCondition(const DataSource &source, const FilterCondit
     std::vector<char> pass(rows.size(), 0);
     const SourceColumn column = source.column(condition.field);
     const bool textColumn = isTextColumn(column.type);
+    if (condition.op == FilterOperator::Exactly && !textColumn) {
+        FilterCondition equal = condition;
+        equal.op = FilterOperator::Equal;
+        return evaluateCondition(source, equal, rows);
+    }
     if (condition.op == FilterOperator::Blank || condition.op == FilterOperator::NotBlank) {
         markBlanks(source, condition, textColumn, rows, pass);
     } else if (textColumn) {
@@ -589,6 +596,7 @@ QString operatorWords(FilterOperator op)
 {
     switch (op) {
     case FilterOperator::Equal:
+    case FilterOperator::Exactly:
         return u"é igual a"_s;
     case FilterOperator::NotEqual:
         return u"é diferente de"_s;
@@ -660,7 +668,7 @@ QString valueWords(const QVariant &value, ColumnType type)
         break;
     }
     if (isTextColumn(type) || value.typeId() == QMetaType::QString)
-        return u'\'' + value.toString() + u'\'';
+        return u'\'' + value.toString().replace(u'\'', u"''"_s) + u'\'';
     return value.toString();
 }
 
@@ -701,6 +709,17 @@ QString describeGroup(const DataSource &source, const FilterGroup &group)
 bool Filter::isEmpty() const
 {
     return groupIsEmpty(root);
+}
+
+bool Filter::uses(FilterOperator op) const
+{
+    const auto inGroup = [op](const FilterGroup &group, const auto &self) -> bool {
+        return std::any_of(group.conditions.begin(), group.conditions.end(),
+                           [op](const FilterCondition &c) { return c.op == op; })
+            || std::any_of(group.groups.begin(), group.groups.end(),
+                           [&](const FilterGroup &child) { return self(child, self); });
+    };
+    return inGroup(root, inGroup);
 }
 
 QString Filter::check(const DataSource &source) const

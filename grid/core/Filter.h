@@ -38,6 +38,9 @@ enum class FilterOperator : quint8 {
     NextWeek,
     NextMonth,
     NextYear,
+    // Equal with letter case counting, on texts: a value picked from a column's list of
+    // values selects that very value. On numbers and dates it is Equal.
+    Exactly,
 };
 
 enum class FilterJoin : quint8 { And, Or, NotAnd, NotOr };
@@ -61,17 +64,21 @@ struct FilterGroup
 };
 
 // A filter tree over the typed values of a source's rows. NULL never satisfies a comparison
-// (not even "diferente de"); texts are compared ignoring letter case, accents significant
-// ("Évora" is not "Evora"); an empty group lets every row pass.
+// (not even "diferente de"); texts are compared ignoring letter case but for Exactly, accents
+// significant ("Évora" is not "Evora"); an empty group lets every row pass.
 class Filter
 {
 public:
     FilterGroup root;
 
     bool isEmpty() const;
+    // Whether a condition anywhere in the tree has the operator: stored forms that earlier
+    // readers cannot read declare a newer version.
+    bool uses(FilterOperator op) const;
     // Empty when the filter can be applied to the source; otherwise a message for the user.
     QString check(const DataSource &source) const;
-    // The filter in words for the filter bar; "<Sem filtro>" when empty.
+    // The filter in words for the filter bar; "<Sem filtro>" when empty. Texts stand between
+    // single quotes, a quote inside doubled, so that no value reads as two or as words.
     QString describe(const DataSource &source) const;
 };
 

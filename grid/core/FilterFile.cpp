@@ -18,7 +18,10 @@ namespace grid {
 
 namespace {
 
-constexpr int Version = 1;
+// Version 2 is version 1 with the operator "exactly"; a filter without it is still written as
+// version 1, which earlier readers know.
+constexpr int Version = 2;
+constexpr int VersionWithoutExactly = 1;
 const auto Format = u"vlq2-filter";
 // Far beyond any filter a person builds; a bigger file is not one of ours.
 constexpr qint64 MaximumFileSize = 16 * 1024 * 1024;
@@ -57,6 +60,7 @@ constexpr Named OperatorNames[] = {
     {FilterOperator::NextWeek, u"next week"},
     {FilterOperator::NextMonth, u"next month"},
     {FilterOperator::NextYear, u"next year"},
+    {FilterOperator::Exactly, u"exactly"},
 };
 const char16_t *const JoinNames[] = {u"and", u"or", u"not and", u"not or"};
 
@@ -267,9 +271,10 @@ namespace {
 
 QByteArray filterBytes(const Filter &filter, const DataSource &source)
 {
-    const QJsonObject document {{u"format"_s, QString::fromUtf16(Format)},
-                                {u"version"_s, Version},
-                                {u"root"_s, groupToJson(filter.root, source)}};
+    const QJsonObject document {
+        {u"format"_s, QString::fromUtf16(Format)},
+        {u"version"_s, filter.uses(FilterOperator::Exactly) ? Version : VersionWithoutExactly},
+        {u"root"_s, groupToJson(filter.root, source)}};
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 

@@ -19,13 +19,15 @@ public:
 // Filter files (".flt") keep a filter tree by column name, so that a filter saved over one
 // result applies to any result with columns of those names. The file is UTF-8 JSON:
 //
-//   {"format": "vlq2-filter", "version": 1, "root": GROUP}
+//   {"format": "vlq2-filter", "version": 2 when a condition is "exactly", else 1, "root": GROUP}
 //   GROUP      {"join": "and" | "or" | "not and" | "not or",
 //               "conditions": [CONDITION...], "groups": [GROUP...]}
 //   CONDITION  {"column": name, "occurrence": n (only when several columns share the name: the
 //               n-th of them, from 0), "operator": one of "equal", "not equal", "less",
 //               "less or equal", "greater", "greater or equal", "like", "not like",
-//               "contains", "not contains", "blank", "not blank", "between",
+//               "contains", "not contains", "blank", "not blank", "between", "not between",
+//               "in", "not in", the periods ("yesterday" ... "next year"), "exactly" (equal,
+//               letter case counting: a value picked from a column's list),
 //               "value": VALUE, "value2": VALUE (each only when the condition has it)}
 //   VALUE      {"type": "integer" | "real" | "text" | "date" | "time" | "timestamp" | "boolean",
 //               "data": the value as text: "-12", "12.5", "2024-12-31", "23:59:59.000",

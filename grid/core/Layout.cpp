@@ -17,7 +17,10 @@ namespace {
 
 constexpr char Magic[] = "VLQ2GRID";
 constexpr qsizetype MagicSize = 8;
-constexpr quint16 FormatVersion = 2;
+// Version 3 is version 2 with the operator Exactly; a layout without it is still written as
+// version 2, which earlier readers know.
+constexpr quint16 FormatVersion = 3;
+constexpr quint16 FormatVersionWithoutExactly = 2;
 constexpr qsizetype HeaderSize = MagicSize + 2 + 4 + 2;
 constexpr quint16 ColumnsTag = 1;
 constexpr quint16 GroupingTag = 2;
@@ -461,7 +464,7 @@ StoredGroup readFilterGroup(Reader &in, int depth)
         StoredCondition condition;
         condition.column = in.text();
         const quint8 op = in.get<quint8>();
-        if (op > quint8(FilterOperator::NextYear))
+        if (op > quint8(FilterOperator::Exactly))
             corrupt();
         condition.op = FilterOperator(op);
         condition.value = readValue(in);
@@ -589,11 +592,11 @@ void putSection(Writer &body, quint16 tag, const QByteArray &bytes)
     body.putBytes(bytes);
 }
 
-void writeFramed(const Writer &body, QIODevice &device)
+void writeFramed(const Writer &body, quint16 version, QIODevice &device)
 {
     Writer out;
     out.putBytes(QByteArray(Magic, MagicSize));
-    out.put(FormatVersion);
+    out.put(version);
     out.put(quint32(body.bytes().size()));
     out.put(quint16(qChecksum(body.bytes())));
     out.putBytes(body.bytes());
@@ -678,14 +681,16 @@ void saveLayout(const GridLayout &layout, QIODevice &device)
     putSummaries(summaries, layout.groupSummaries, layout.columns);
     putSection(body, SummariesTag, summaries.bytes());
     putSection(body, OptionsTag, optionsSection(layout));
-    writeFramed(body, device);
+    writeFramed(body,
+                layout.filter.uses(FilterOperator::Exactly) ? FormatVersion : FormatVersionWithoutExactly,
+                device);
 }
 
 void saveLayout(const ColumnSet &columns, QIODevice &device)
 {
     Writer body;
     putSection(body, ColumnsTag, columnsSection(columns));
-    writeFramed(body, device);
+    writeFramed(body, FormatVersionWithoutExactly, device);
 }
 
 void restoreLayout(GridLayout &layout, QIODevice &device)

@@ -35,7 +35,8 @@ struct GridLayout
 // again after the same columns were rebuilt:
 //
 //   "VLQ2GRID"  magic, 8 bytes
-//   quint16     format version (2; version 1 held the columns section only)
+//   quint16     format version (3 when the filter holds the operator Exactly, else 2;
+//               version 1 held the columns section only)
 //   quint32     length of the sections that follow
 //   quint16     CRC-16 (qChecksum) of those bytes
 //   sections    each quint16 tag, quint32 length, then its bytes
@@ -46,7 +47,8 @@ struct GridLayout
 //   1 columns   per column a quint32 record length and name, visible, width, position, sort
 //               order, sort index, alignment
 //   2 grouping  the grouping columns' names, level 0 first
-//   3 filter    the root group: quint8 join, conditions (column name, quint8 operator, value,
+//   3 filter    the root group: quint8 join, conditions (column name, quint8 operator (its
+//               number in FilterOperator), value,
 //               value), child groups; a value is a quint8 type (0 NULL, 1 qint64, 2 double,
 //               3 text, 4 date as qint64 julian day, 5 time as qint32 milliseconds or -1,
 //               6 date and time as both, 7 boolean as quint8) and its bytes

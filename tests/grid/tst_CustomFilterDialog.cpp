@@ -48,6 +48,8 @@ private Q_SLOTS:
     void showsTheColumnsConditions_data();
     void showsTheColumnsConditions();
     void leavesTheBuildersOperatorsUnshown();
+    void keepsAPickedValueExact_data();
+    void keepsAPickedValueExact();
     void refusesInvalidValues();
     void texts();
 };
@@ -200,6 +202,36 @@ void tst_CustomFilterDialog::showsTheColumnsConditions()
              shown);
     // Confirmed unchanged, the filter selects the same rows.
     QCOMPARE(rowsPassing(*source, dialog.filter()), rowsPassing(*source, filterOf(root)));
+}
+
+void tst_CustomFilterDialog::keepsAPickedValueExact_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("rows");
+
+    // Rows 1 and 5: "Lisboa" and "LISBOA"; the column's list picked "Lisboa".
+    QTest::newRow("confirmed as shown") << u"é igual a"_s << u"Lisboa"_s << QList<int> {1};
+    QTest::newRow("typed over: letter case aside") << u"é igual a"_s << u"lisboa"_s << QList<int> {1, 5};
+    QTest::newRow("another operator") << u"é diferente de"_s << u"Lisboa"_s << QList<int> {0, 2, 4};
+}
+
+// A value picked from the column's list shows as "é igual a" and stays exact while left as it
+// is; what the user types compares ignoring letter case, as every typed condition does.
+void tst_CustomFilterDialog::keepsAPickedValueExact()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, rows);
+    const auto source = datedClients();
+    source->addRow({u"LISBOA"_s, qlonglong(5), QDate(2024, 3, 1)});
+    CustomFilterDialog dialog;
+    dialog.setColumn(source, 0, u"Nome"_s,
+                     filterOf(FilterGroup {FilterJoin::And, {cond(0, Op::Exactly, u"Lisboa"_s)}, {}}));
+    QCOMPARE(dialog.findChild<QComboBox *>(u"operator1"_s)->currentText(), u"é igual a"_s);
+    QCOMPARE(dialog.findChild<QComboBox *>(u"value1"_s)->currentText(), u"Lisboa"_s);
+    fillRow(dialog, 1, op, typed);
+    QCOMPARE(rowsPassing(*source, dialog.filter()), rows);
 }
 
 // "não se situa entre", the lists and the periods have no place in this dialog: its rows

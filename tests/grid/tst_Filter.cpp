@@ -74,6 +74,18 @@ void tst_Filter::conditions_data()
     using Op = FilterOperator;
     QTest::newRow("text equal ignores case, accents count")
         << cond(0, Op::Equal, u"ÉVORA"_s) << QList<int> {0} << u"NOME é igual a 'ÉVORA'"_s;
+    QTest::newRow("text exactly: letter case counts")
+        << cond(0, Op::Exactly, u"ÉVORA"_s) << QList<int> {} << u"NOME é igual a 'ÉVORA'"_s;
+    QTest::newRow("text exactly the value")
+        << cond(0, Op::Exactly, u"evora"_s) << QList<int> {1} << u"NOME é igual a 'evora'"_s;
+    QTest::newRow("exactly on a number is equal")
+        << cond(1, Op::Exactly, u"12,50"_s) << QList<int> {0, 5} << u"VALOR é igual a '12,50'"_s;
+    QTest::newRow("a quote inside a text is doubled")
+        << cond(0, Op::Equal, u"Cavala \"O'Neill\"; lata"_s) << QList<int> {}
+        << u"NOME é igual a 'Cavala \"O''Neill\"; lata'"_s;
+    QTest::newRow("quotes in a list's items")
+        << cond(0, Op::In, QVariantList {u"'"_s, u"a'; 'b"_s}) << QList<int> {}
+        << u"NOME pertence à série (''''; 'a''; ''b')"_s;
     QTest::newRow("text not equal skips NULL")
         << cond(0, Op::NotEqual, u"évora"_s) << QList<int> {1, 2, 4, 5} << u"NOME é diferente de 'évora'"_s;
     QTest::newRow("text less by the pt_PT collation")

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void clearButton();
     void customizeOpensTheBuilder();
     void underTheGridsFooter();
+    void quotesTextValues();
 
 private:
     std::unique_ptr<Grid> m_grid;
@@ -143,6 +144,20 @@ void tst_FilterBar::underTheGridsFooter()
     QCoreApplication::processEvents();
     QVERIFY(bar()->geometry().top() >= view()->geometry().bottom());
     QCOMPARE(bar()->geometry().bottom(), m_grid->rect().bottom());
+}
+
+// A value with quotes and the list separator inside reads as one value: between single
+// quotes, its own single quotes doubled.
+void tst_FilterBar::quotesTextValues()
+{
+    Filter filter;
+    filter.root.conditions = {{0, Op::Exactly, u"Cavala \"O'Neill\"; lata"_s, {}},
+                              {0, Op::NotIn, QVariantList {u"a'; 'b"_s, u"c"_s}, {}}};
+    view()->setFilter(filter);
+    const QString expected
+        = u"(NOME é igual a 'Cavala \"O''Neill\"; lata' E NOME não pertence à série ('a''; ''b'; 'c'))"_s;
+    QCOMPARE(bar()->textLabel()->text(), expected);
+    QCOMPARE(bar()->textLabel()->toolTip(), expected);
 }
 
 QTEST_MAIN(tst_FilterBar)

@@ -106,6 +106,11 @@ void tst_FilterBuilderDialog::showsAndReadsBack_data()
         {cond(0, Op::In, QVariantList {u"lisboa"_s, u"Porto"_s}), cond(1, Op::NotIn, QVariantList {12.5, 0}),
          cond(1, Op::NotBetween, 0, 10), cond(2, Op::LastYear), cond(2, Op::ThisMonth)},
         {}};
+    // Either read back ignoring letter case would let Lisboa or Évora through.
+    QTest::newRow("values picked from a column's list")
+        << FilterGroup {FilterJoin::Or,
+                        {cond(0, Op::Exactly, u"LISBOA"_s)},
+                        {FilterGroup {FilterJoin::And, {cond(0, Op::Exactly, u"ÉVORA"_s)}, {}}}};
     QTest::newRow("nested negations") << FilterGroup {
         FilterJoin::NotAnd,
         {cond(1, Op::Less, 0.0)},

@@ -96,8 +96,10 @@ void tst_FilterDropDown::choosing_data()
                             << u"(VALOR não está em branco E NOME está em branco)"_s;
     QTest::newRow("non blanks") << 1 << int(FilterDropDown::NonBlanks) << QList<int> {0, 3, 5}
                                 << u"(NOME contém '%a' E VALOR não está em branco)"_s;
-    QTest::newRow("a text, any letter case") << 0 << FilterDropDown::FirstValue + 2 << QList<int> {0, 5}
-                                             << u"(VALOR não está em branco E NOME é igual a 'Lisboa')"_s;
+    QTest::newRow("a text, exactly as listed") << 0 << FilterDropDown::FirstValue + 2 << QList<int> {0}
+                                               << u"(VALOR não está em branco E NOME é igual a 'Lisboa')"_s;
+    QTest::newRow("the same text in capitals") << 0 << FilterDropDown::FirstValue + 3 << QList<int> {5}
+                                               << u"(VALOR não está em branco E NOME é igual a 'LISBOA')"_s;
     QTest::newRow("a scaled number") << 1 << FilterDropDown::FirstValue + 3 << QList<int> {0, 3}
                                      << u"(NOME contém '%a' E VALOR é igual a 12,5)"_s;
 }
@@ -240,7 +242,8 @@ void tst_FilterDropDown::throughAGridView()
     dropDown->choose(FilterDropDown::FirstValue + 2); // Lisboa
     QVERIFY(view.isFilterActive());
     QCOMPARE(view.filter().describe(*source), u"NOME é igual a 'Lisboa'"_s);
-    QCOMPARE(view.model()->rowCount(), 2);
+    QCOMPARE(view.model()->rowCount(), 1); // not LISBOA
+    QCOMPARE(view.sourceRowAt(0), 0);
 
     showFilterDropDown(&view, 1, view.mapToGlobal(QPoint(100, 20)));
     dropDown->choose(FilterDropDown::FirstValue + 3); // 12,50

@@ -6,6 +6,8 @@
 #include "support/OutputTargets.h"
 
 #include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void followsColumnsByName();
+    void versionFollowsTheOperators_data();
+    void versionFollowsTheOperators();
     void refusesMalformedFiles_data();
     void refusesMalformedFiles();
     void failedSaveLeavesTheEarlierFile();
@@ -93,6 +97,10 @@ void tst_FilterFile::roundTrip_data()
                          cond(0, Op::In, QVariantList {}), cond(1, Op::NotBetween, 1.0, 5.0),
                          cond(2, Op::ThisWeek), cond(5, Op::NextYear), cond(2, Op::Yesterday)},
                         {}};
+    QTest::newRow("values picked from a column's list")
+        << FilterGroup {FilterJoin::And,
+                        {cond(0, Op::Exactly, u"Lisboa"_s)},
+                        {FilterGroup {FilterJoin::Or, {cond(7, Op::Exactly, u"LISBOA"_s)}, {}}}};
     QTest::newRow("nested joins") << FilterGroup {
         FilterJoin::NotOr,
         {cond(0, Op::NotBlank)},
@@ -149,6 +157,49 @@ void tst_FilterFile::followsColumnsByName()
     QCOMPARE(filteredRows(other, opened.filter, rows), std::vector<int> {0});
 }
 
+void tst_FilterFile::versionFollowsTheOperators_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QList<int>>("rows");
+
+    // Over Lisboa, LISBOA and Porto.
+    QTest::newRow("typed: the first version, letter case aside") << int(Op::Equal) << 1 << QList<int> {0, 1};
+    QTest::newRow("picked: a later version, exact") << int(Op::Exactly) << 2 << QList<int> {1};
+}
+
+// A filter that earlier readers understand keeps their version; an exact condition, which
+// they would read as one ignoring letter case, is written as a later version that they
+// refuse. What the first version stored keeps its meaning.
+void tst_FilterFile::versionFollowsTheOperators()
+{
+    QFETCH(int, op);
+    QFETCH(int, version);
+    QFETCH(QList<int>, rows);
+
+    TableSource source;
+    source.addColumn(u"NOME"_s, ColumnType::Text);
+    source.addRow({u"Lisboa"_s}).addRow({u"LISBOA"_s}).addRow({u"Porto"_s});
+    Filter filter;
+    filter.root.conditions.push_back(cond(0, Op(op), u"LISBOA"_s));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    writeFilter(filter, source, buffer);
+    const QJsonObject written = QJsonDocument::fromJson(buffer.data()).object();
+    QCOMPARE(written.value(u"version").toInt(), version);
+    buffer.seek(0);
+    const OpenedFilter opened = readFilter(buffer, source, u"f.flt"_s);
+    QCOMPARE(rowsPassing(source, opened.filter), rows);
+
+    // The same condition as the first version stored it, before there was an exact one.
+    QBuffer stored;
+    stored.setData(
+        R"({"format": "vlq2-filter", "version": 1, "root": {"join": "and", "conditions": [)"
+        R"({"column": "NOME", "operator": "equal", "value": {"type": "text", "data": "LISBOA"}}]}})");
+    stored.open(QIODevice::ReadOnly);
+    QCOMPARE(rowsPassing(source, readFilter(stored, source, u"f.flt"_s).filter), (QList<int> {0, 1}));
+}
+
 void tst_FilterFile::refusesMalformedFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -163,7 +214,7 @@ void tst_FilterFile::refusesMalformedFiles_data()
     QTest::newRow("another format") << QByteArray(R"({"format": "layout", "version": 1})") << shape;
     QTest::newRow("no version") << QByteArray(R"({"format": "vlq2-filter", "root": {}})")
                                 << u"a versão do formato falta"_s;
-    QTest::newRow("newer version") << QByteArray(R"({"format": "vlq2-filter", "version": 2, "root": {}})")
+    QTest::newRow("newer version") << QByteArray(R"({"format": "vlq2-filter", "version": 3, "root": {}})")
                                    << u"foi gravado por uma versão mais recente do programa"_s;
     QTest::newRow("root missing") << QByteArray(R"({"format": "vlq2-filter", "version": 1})")
                                   << u"um grupo não é um objecto"_s;

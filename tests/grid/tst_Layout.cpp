@@ -249,6 +249,17 @@ void addLaterOperators(GridLayout &layout)
                           {}};
 }
 
+// Values picked from a column's list, letter case counting.
+void addExactValues(GridLayout &layout)
+{
+    layout.filter.root = {FilterJoin::And,
+                          {{1, FilterOperator::Exactly, u"Porto"_s, {}}},
+                          {FilterGroup {FilterJoin::Or,
+                                        {{1, FilterOperator::Exactly, u"PORTO"_s, {}},
+                                         {1, FilterOperator::Equal, u"braga"_s, {}}},
+                                        {}}}};
+}
+
 void addSummaries(GridLayout &layout)
 {
     layout.footerSummaries.items = {{5, SummaryKind::Sum},
@@ -304,31 +315,39 @@ void tst_Layout::roundTrips()
 void tst_Layout::roundTripsViewArrangement_data()
 {
     QTest::addColumn<GridLayout>("layout");
+    // Earlier readers know version 2; only exact conditions, which they would read otherwise,
+    // need the later one.
+    QTest::addColumn<int>("version");
 
     GridLayout layout = arrangedSales();
-    QTest::newRow("columns only") << layout;
+    QTest::newRow("columns only") << layout << 2;
     GridLayout grouped = layout;
     addGrouping(grouped);
-    QTest::newRow("grouped by two columns, box shown") << grouped;
+    QTest::newRow("grouped by two columns, box shown") << grouped << 2;
     GridLayout filtered = layout;
     addFilter(filtered);
-    QTest::newRow("filter tree with every value type, switched off") << filtered;
+    QTest::newRow("filter tree with every value type, switched off") << filtered << 2;
     GridLayout listed = layout;
     addLaterOperators(listed);
-    QTest::newRow("lists of values, not between, periods") << listed;
+    QTest::newRow("lists of values, not between, periods") << listed << 2;
+    GridLayout exact = layout;
+    addExactValues(exact);
+    QTest::newRow("values picked from a column's list") << exact << 3;
     GridLayout totalled = layout;
     addSummaries(totalled);
-    QTest::newRow("footer and group footer totals, row height") << totalled;
+    QTest::newRow("footer and group footer totals, row height") << totalled << 2;
     addGrouping(layout);
     addFilter(layout);
     addSummaries(layout);
-    QTest::newRow("everything") << layout;
+    QTest::newRow("everything") << layout << 2;
 }
 
 void tst_Layout::roundTripsViewArrangement()
 {
     QFETCH(GridLayout, layout);
+    QFETCH(int, version);
     const QByteArray bytes = saved(layout);
+    QCOMPARE(qFromBigEndian<quint16>(bytes.constData() + 8), quint16(version));
 
     GridLayout restored;
     restored.columns = salesView();
@@ -469,7 +488,7 @@ void tst_Layout::rejectsBadStreams_data()
     QByteArray flipped = good;
     flipped[flipped.size() - 10] = char(flipped[flipped.size() - 10] ^ 0x20);
     QTest::newRow("damaged body") << flipped;
-    QTest::newRow("later version") << framed(columnsSection({record("viewA")}), 3);
+    QTest::newRow("later version") << framed(columnsSection({record("viewA")}), 4);
     QTest::newRow("version 0") << framed(columnsSection({record("viewA")}), 0);
     QTest::newRow("huge body length") << framed(columnsSection({record("viewA")}), 1, 0xFFFFFFF0);
     QTest::newRow("huge column count") << framed(columnsSection({record("viewA")}, 0x7FFFFFFF));
@@ -499,7 +518,7 @@ void tst_Layout::rejectsBadStreams_data()
         << framed(section(2, be<quint32>(0)) + section(2, be<quint32>(0)), 2);
     QTest::newRow("unknown filter join")
         << framed(section(3, be<quint8>(4) + be<quint32>(0) + be<quint32>(0)), 2);
-    QTest::newRow("unknown filter operator") << framed(filterSection(28, none + none), 2);
+    QTest::newRow("unknown filter operator") << framed(filterSection(29, none + none), 3);
     QTest::newRow("unknown value type") << framed(filterSection(0, be<quint8>(9) + none), 2);
     QTest::newRow("list count beyond its bytes")
         << framed(filterSection(14, be<quint8>(8) + be<quint32>(1000) + none + none), 2);
