@@ -14,6 +14,29 @@ namespace grid {
 
 namespace {
 
+// Shift for a capital letter, AltGr for "@" or "€": pressed alone they type nothing, and the
+// search goes on with the character they lead to.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Painted after the viewport as a sibling above it: the cells stay the delegate's business.
 class Highlight : public QWidget
 {
@@ -87,6 +110,8 @@ bool IncrementalSearch::eventFilter(QObject *watched, QEvent *event)
         if (watched != m_view || event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
+        if (isModifierKey(key->key()))
+            return false;
         const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
         if (key->modifiers() & commands) {
             stop();

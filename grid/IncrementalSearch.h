@@ -15,7 +15,8 @@ class GridView;
 // top, for a shown text that begins with what was typed (letter case aside), and moves the
 // focus there with the matched characters highlighted. A character that would match nothing
 // is not taken. Backspace takes the last character back; Esc, a pause or moving the focus
-// ends the search. Group rows are passed over.
+// ends the search; a modifier key pressed alone (Shift, Ctrl, Alt, AltGr, Caps Lock, Num
+// Lock) neither ends nor restarts it. Group rows are passed over.
 class IncrementalSearch : public QObject
 {
     Q_OBJECT

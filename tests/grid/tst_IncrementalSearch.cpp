@@ -22,6 +22,8 @@ private Q_SLOTS:
     void highlightsMatch();
     void ends_data();
     void ends();
+    void modifierKeysGoOn_data();
+    void modifierKeysGoOn();
 
 private:
     // Each character typed as a key; "<" stands for Backspace.
@@ -191,6 +193,46 @@ void tst_IncrementalSearch::ends()
     // A new search starts afresh from there.
     type(u"a"_s);
     QCOMPARE(m_search->text(), u"a"_s);
+}
+
+void tst_IncrementalSearch::modifierKeysGoOn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("held"); // the modifier state the key's own press reports
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<int>("nextModifiers");
+
+    // "b" finds Bruno; the key alone goes by, and then "e" goes on to Beatriz.
+    QTest::newRow("shift for a capital")
+        << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << u"E"_s << int(Qt::ShiftModifier);
+    QTest::newRow("shift pressed and let go") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << u"e"_s << 0;
+    QTest::newRow("control") << int(Qt::Key_Control) << int(Qt::ControlModifier) << u"e"_s << 0;
+    QTest::newRow("alt") << int(Qt::Key_Alt) << int(Qt::AltModifier) << u"e"_s << 0;
+    QTest::newRow("altgr") << int(Qt::Key_AltGr) << int(Qt::GroupSwitchModifier) << u"e"_s << 0;
+    QTest::newRow("meta") << int(Qt::Key_Meta) << int(Qt::MetaModifier) << u"e"_s << 0;
+    QTest::newRow("caps lock") << int(Qt::Key_CapsLock) << 0 << u"E"_s << 0;
+    QTest::newRow("num lock") << int(Qt::Key_NumLock) << 0 << u"e"_s << 0;
+}
+
+void tst_IncrementalSearch::modifierKeysGoOn()
+{
+    QFETCH(int, key);
+    QFETCH(int, held);
+    QFETCH(QString, next);
+    QFETCH(int, nextModifiers);
+    focus(0, SmallGrid::Name);
+    type(u"b"_s);
+    QCOMPARE(m_grid->view->currentIndex().row(), 2);
+    QTest::sendKeyEvent(QTest::Press, m_grid->view, Qt::Key(key), QString(), Qt::KeyboardModifiers(held));
+    QCOMPARE(m_search->text(), u"b"_s);
+    if (!nextModifiers)
+        QTest::sendKeyEvent(QTest::Release, m_grid->view, Qt::Key(key), QString(),
+                            Qt::KeyboardModifiers(held));
+    QTest::sendKeyEvent(QTest::Click, m_grid->view, Qt::Key_unknown, next,
+                        Qt::KeyboardModifiers(nextModifiers));
+    QCOMPARE(m_search->text(), u"b"_s + next);
+    QCOMPARE(m_grid->view->currentIndex().row(), 4);
+    QVERIFY(!m_search->highlightRect().isEmpty());
 }
 
 QTEST_MAIN(tst_IncrementalSearch)

@@ -147,6 +147,28 @@ private Q_SLOTS:
         QCOMPARE(code, u"QUE001"_s);
     }
 
+    // Typed as a person types it: each capital with Shift held, which is pressed on its own
+    // first.
+    void searchesThroughCapitals()
+    {
+        const QString code = choose(QString(), [&] {
+            grid::GridView *grid = m_dialog->gridProducts;
+            int column = 0;
+            while (grid->model()->headerData(column, Qt::Horizontal).toString() != u"Descrição"_s)
+                QVERIFY(++column < grid->model()->columnCount());
+            grid->setCurrentIndex(grid->model()->index(0, column));
+            for (const QChar letter : u"Vinho T"_s)
+                QTest::keyClick(grid, letter.toLatin1(),
+                                letter.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        const QStringList description = paramstest::columnValues(
+            m_main->dbConnection,
+            u"select DESCRICAO from STK_0003 where FIRMA = 1 and CODE = '%1'"_s.arg(code));
+        QCOMPARE(description.size(), 1);
+        QVERIFY2(description.first().startsWith(u"Vinho T"_s), qPrintable(description.first()));
+    }
+
     void onlyTheActiveCompany_data()
     {
         QTest::addColumn<int>("firma");
