@@ -457,6 +457,23 @@ int main(int argc, char **argv)
         print("filter: DESCRICAO contains", time, baseline, agreement(passed == plain));
     }
     {
+        const QString picked = source.names[3];
+        Filter filter;
+        filter.root.conditions = {{Descricao, FilterOperator::Exactly, picked, {}}};
+        std::vector<int> passed, plain;
+        const auto time = engine(source, [&] { passed = filteredRows(source, filter, all); });
+        const std::string target = picked.toStdString();
+        const double baseline = best([&] {
+            std::vector<int> result;
+            for (const int r : all) {
+                if (source.stdNames[size_t(source.product[size_t(r)])] == target)
+                    result.push_back(r);
+            }
+            plain = std::move(result);
+        });
+        print("filter: DESCRICAO picked from its list", time, baseline, agreement(passed == plain));
+    }
+    {
         std::vector<int> passed, plain;
         const auto time = engine(source, [&] { passed = filteredRows(source, Filter {}, all); });
         const double baseline = best([&] { plain = std::vector<int>(all); });
