@@ -62,7 +62,7 @@ void tst_Summary::computes_data()
     QTest::newRow("max of dates") << 3 << SummaryKind::Max << QList<int> {0, 1} << u"01-03-2024"_s;
     QTest::newRow("min text by the pt_PT collation") << 0 << SummaryKind::Min << all << u"Ana"_s;
     QTest::newRow("max text, accents among their letters") << 0 << SummaryKind::Max << all << u"Óscar"_s;
-    QTest::newRow("max of booleans") << 4 << SummaryKind::Max << QList<int> {1, 2} << u"Não"_s;
+    QTest::newRow("max of booleans") << 4 << SummaryKind::Max << QList<int> {1, 2} << u"Falso"_s;
     QTest::newRow("only NULLs give no sum") << 1 << SummaryKind::Sum << QList<int> {2} << QString();
     QTest::newRow("no sum of texts") << 0 << SummaryKind::Sum << all << QString();
     QTest::newRow("no average of dates") << 3 << SummaryKind::Average << all << QString();
