@@ -52,7 +52,12 @@ void tst_Summary::computes_data()
 
     const QList<int> all {0, 1, 2, 3};
     QTest::newRow("sum of a scaled column") << 1 << SummaryKind::Sum << all << u"-0,01"_s;
-    QTest::newRow("average skips NULL") << 1 << SummaryKind::Average << all << u"-0,00333333333333333"_s;
+    QTest::newRow("average skips NULL, at the column's decimals, half away from zero")
+        << 1 << SummaryKind::Average << QList<int> {0, 1, 2} << u"0,02"_s;
+    QTest::newRow("average below zero, half away from zero")
+        << 1 << SummaryKind::Average << QList<int> {0, 3} << u"-0,02"_s;
+    QTest::newRow("average of a float with the column's digits")
+        << 2 << SummaryKind::Average << QList<int> {0, 1} << u"0,15"_s;
     QTest::newRow("min of a scaled column") << 1 << SummaryKind::Min << all << u"-0,04"_s;
     QTest::newRow("max of a float") << 2 << SummaryKind::Max << all << u"1000"_s;
     QTest::newRow("sum of floats") << 2 << SummaryKind::Sum << QList<int> {0, 1} << u"0,3"_s;
