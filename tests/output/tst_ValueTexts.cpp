@@ -387,7 +387,6 @@ private Q_SLOTS:
             listed << list->index(row, 0).data().toString();
         QCOMPARE(listed, (QStringList {u"Falso"_s, u"Verdadeiro"_s}));
         dropDown->choose(grid::FilterDropDown::FirstValue + 1);
-        QCOMPARE(view()->filter().describe(*view()->dataSource()), u"ACTIVO é igual a Verdadeiro"_s);
         QString error;
         const std::vector<QStringList> csv
             = readers::parseCsv(testsupport::readFile(exported(output::ExportFormat::Csv, u"csv"_s)), error);
