@@ -334,11 +334,19 @@ Parsed<bool> parseBoolean(QStringView text)
     const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return Parsed<bool>::refused(emptyText());
-    if (trimmed.compare(Yes, Qt::CaseInsensitive) == 0 || trimmed == u"1")
+    // The words shown, the yes and no of older files and filters, and what other programs write.
+    const auto isOneOf = [trimmed](std::initializer_list<QStringView> words) {
+        return std::any_of(words.begin(), words.end(), [trimmed](QStringView word) {
+            return trimmed.compare(word, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (isOneOf({TrueText, u"Sim", u"true", u"1"}))
         return true;
-    if (trimmed.compare(No, Qt::CaseInsensitive) == 0 || trimmed == u"0")
+    if (isOneOf({FalseText, u"Não", u"false", u"0"}))
         return false;
-    return Parsed<bool>::refused(u"'%1' não é %2 nem %3."_s.arg(text, Yes, No));
+    return Parsed<bool>::refused(
+        u"'%1' não é um valor lógico: escreva %2 ou %3 (ou Sim/Não, true/false, 1/0)."_s.arg(text, TrueText,
+                                                                                             FalseText));
 }
 
 QString formatWhole(qint64 value)
@@ -437,7 +445,7 @@ QString formatTimestamp(const QDateTime &stamp)
 
 QString formatBoolean(bool value)
 {
-    return (value ? Yes : No).toString();
+    return (value ? TrueText : FalseText).toString();
 }
 
 } // namespace base::pt

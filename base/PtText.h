@@ -19,13 +19,14 @@
 // grouping. A "." is refused with its own message, so that "1.500" is never read as 1,5 nor
 // as 1500. Dates are day-month-year with "-" or "/" (the same one twice), day and month of one
 // or two digits, the year of four; times hours:minutes with optional :seconds, one or two
-// digits each; a timestamp is a date, then optionally blanks and a time. Booleans are
-// "Sim"/"Não" in any case, or "1"/"0". An empty text (or only blanks) is never a value: what
-// it means is the caller's to say.
+// digits each; a timestamp is a date, then optionally blanks and a time. Booleans are written
+// "Verdadeiro"/"Falso" everywhere, and read from those, "Sim"/"Não", "true"/"false" (in any
+// letter case) or "1"/"0". An empty text (or only blanks) is never a value: what it means is
+// the caller's to say.
 namespace base::pt {
 
-inline constexpr QStringView Yes = u"Sim";
-inline constexpr QStringView No = u"Não";
+inline constexpr QStringView TrueText = u"Verdadeiro";
+inline constexpr QStringView FalseText = u"Falso";
 
 // The message for an empty text where a value is wanted.
 inline constexpr QStringView NoValue = u"Indique um valor.";

@@ -385,7 +385,7 @@ int main(int argc, char **argv)
         window.grab().save(options.png);
 
     const int secondField = dataset.fieldIndex(options.secondField);
-    double scan = -1, sums = -1, groupOne = -1, groupTwo = -1, expandAll = -1, collapseAll = -1;
+    double scan = -1, sums = -1, groupOne = -1, groupTwo = -1, expandAll = -1, bestFit = -1, collapseAll = -1;
     Scroll scroll;
     int lines = 0;
     if (textField >= 0 && numberField >= 0 && secondField >= 0) {
@@ -403,6 +403,8 @@ int main(int argc, char **argv)
         groupTwo = timed(window, [&] { view.setGroupingColumns({textField, secondField}); });
         expandAll = timed(window, [&] { view.fullExpand(); });
         lines = view.model()->rowCount();
+        // Every column measured, the group footers' totals and the footer's among them.
+        bestFit = timed(window, [&] { view.bestFitAll(); });
         scroll = scrollThrough(window, 400);
         if (!options.groupedPng.isEmpty()) {
             view.verticalScrollBar()->setValue(0);
@@ -430,6 +432,7 @@ int main(int argc, char **argv)
     std::printf("group by %-11s %.2f s\n", qPrintable(options.textField), groupOne);
     std::printf("  and by %-11s %.2f s\n", qPrintable(options.secondField), groupTwo);
     std::printf("expand all           %.2f s (%d lines)\n", expandAll, lines);
+    std::printf("best fit, all columns %.2f s (with the totals)\n", bestFit);
     std::printf("scroll, %d repaints %.2f s, longest step %.1f ms (step %d)\n", scroll.steps, scroll.total,
                 scroll.longest * 1000, scroll.longestStep);
     std::printf("collapse all         %.2f s\n", collapseAll);

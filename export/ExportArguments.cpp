@@ -164,9 +164,10 @@ Opções:
   --saved ID-OU-DESCRIÇÃO   consulta guardada na base de dados, pelo número ou pela descrição
   --sql TEXTO               o próprio texto SQL
   --param NOME=VALOR        valor de um parâmetro da consulta, na forma portuguesa:
-                            números 12,5  datas 31-12-2024  horas 23:59:59; repete-se por
-                            parâmetro. :FIRMA_ACTIVA e :LOCAL_ACTIVO são a firma e o local
-                            activos e não se indicam.
+                            números 12,5  datas 31-12-2024  horas 23:59:59  lógicos
+                            Verdadeiro ou Falso (vazio: NULL); repete-se por parâmetro.
+                            :FIRMA_ACTIVA e :LOCAL_ACTIVO são a firma e o local activos e
+                            não se indicam.
   --format FORMATO          csv, html, xml, xls (Excel 97-2003) ou pdf
   --out FICHEIRO            ficheiro a escrever; um ficheiro com o mesmo nome é substituído
                             (uma ligação simbólica é seguida); uma pasta, um dispositivo ou

@@ -5,7 +5,7 @@
 #include "export/CommandError.h"
 #include "params/ParamEditors.h"
 
-#include <QLineEdit>
+#include <QWidget>
 
 #include <algorithm>
 #include <memory>
@@ -66,6 +66,8 @@ QString expectedForm(params::TypeClass typeClass)
         return u"uma data dd-mm-aaaa, como 31-12-2024"_s;
     case params::TypeClass::Time:
         return u"uma hora hh:mm:ss, como 23:59:59"_s;
+    case params::TypeClass::Boolean:
+        return u"Verdadeiro ou Falso (também Sim/Não, true/false ou 1/0; vazio para NULL)"_s;
     case params::TypeClass::Text:
     case params::TypeClass::Other:
         break;
@@ -88,15 +90,15 @@ std::pair<QVariant, QString> typedValue(const Asked &parameter, const QString &t
     const std::unique_ptr<QWidget> editor(params::createEditor(typeClass, params::Picker::None, nullptr));
     const bool masked = typeClass == params::TypeClass::Date || typeClass == params::TypeClass::Time;
     const QString typed = masked ? text.trimmed() : text;
-    static_cast<QLineEdit *>(editor.get())->setText(typed);
-    const QString shown = params::displayedText(editor.get());
     const QString invalid = u"O valor '%1' do parâmetro %2 não é válido: indique %3."_s.arg(
         quoted(text), parameter.name, expectedForm(typeClass));
-    // A date or time editor takes only the characters its mask has room for: a text it had to
-    // change is not the one given.
-    if (masked && shown != typed)
-        throw CommandError(BadParameters, invalid);
     try {
+        params::setEditorText(editor.get(), typed);
+        const QString shown = params::displayedText(editor.get());
+        // A date or time editor takes only the characters its mask has room for: a text it had
+        // to change is not the one given.
+        if (masked && shown != typed)
+            throw CommandError(BadParameters, invalid);
         return {params::valueOf(editor.get(), typeClass, parameter.scale), shown};
     } catch (const params::ConversionError &error) {
         // A number with a point is the one mistake the form alone does not explain.

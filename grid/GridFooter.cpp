@@ -95,9 +95,8 @@ void GridFooter::refresh()
     update();
 }
 
-QStringList GridFooter::texts(int column) const
+QStringList footerTexts(const GridData &data, int column)
 {
-    const GridData &data = m_view->gridModel()->gridData();
     QStringList texts;
     if (!data.source() || column < 0 || column >= data.columns().count())
         return texts;
@@ -108,6 +107,17 @@ QStringList GridFooter::texts(int column) const
             texts << Summaries::text(data.footerTotals()[i], items[i], *data.source());
     }
     return texts;
+}
+
+// Each line is a box one pixel inside the cell, its text Padding inside the box.
+int footerCellWidth(const QFontMetrics &metrics, const QString &text)
+{
+    return metrics.horizontalAdvance(text) + 2 * Padding + 2;
+}
+
+QStringList GridFooter::texts(int column) const
+{
+    return footerTexts(m_view->gridModel()->gridData(), column);
 }
 
 int GridFooter::lineCount() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,6 +10,7 @@ class QMenu;
 
 namespace grid {
 
+class GridData;
 class GridView;
 
 // Which totals a summary menu sets: the footer's, or every group footer's.
@@ -19,6 +21,11 @@ enum class SummaryTarget : quint8 { Footer, GroupFooter };
 // several), and "Nenhum", which removes them all. Kinds the column's type does not allow
 // are disabled.
 std::unique_ptr<QMenu> createSummaryMenu(GridView *view, int column, SummaryTarget target, QWidget *parent);
+
+// The lines a view's footer shows under a column, top to bottom.
+QStringList footerTexts(const GridData &data, int column);
+// The width of a footer cell that shows the text whole.
+int footerCellWidth(const QFontMetrics &metrics, const QString &text);
 
 // The footer row under a view: the totals of the rows that pass the filter, one line per
 // total, under the columns they total, following the header's widths, order and scrolling.

@@ -1,4 +1,5 @@
 // The GridView's work on single columns: showing, hiding, alignment and best fit.
+#include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
@@ -48,8 +49,8 @@ void GridView::bestFit(int column)
     initViewItemOption(&option);
     const QAbstractItemModel *rows = model();
     auto measure = [&](int row) {
-        if (m_model->sourceRow(row) < 0)
-            return; // a group's band or footer, not a value of the column
+        if (m_model->lineKind(row) == LineKind::Group)
+            return; // a group's band spans the columns: not this column's text
         const QModelIndex index = rows->index(row, column);
         width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
     };
@@ -63,6 +64,19 @@ void GridView::bestFit(int column)
         for (int row = 0; row < count; row += step)
             measure(row);
     }
+    // Group footers are few among the rows, and the sample above would mostly miss them.
+    if (!groupSummaries().items.empty()) {
+        std::vector<int> footers;
+        for (int row = 0; row < count; ++row) {
+            if (m_model->lineKind(row) == LineKind::Footer)
+                footers.push_back(row);
+        }
+        const size_t step = std::max<size_t>(1, footers.size() / BestFitSample);
+        for (size_t i = 0; i < footers.size(); i += step)
+            measure(footers[i]);
+    }
+    for (const QString &text : footerTexts(m_model->gridData(), column))
+        width = std::max(width, footerCellWidth(fontMetrics(), text));
     m_header->resizeSection(column, width + (showGrid() ? 1 : 0));
     Q_EMIT columnsChanged();
 }

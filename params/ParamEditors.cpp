@@ -6,6 +6,7 @@
 #include "ui/DateEdit.h"
 #include "ui/NumericEdit.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 
 #include <limits>
@@ -75,6 +76,21 @@ QString numberText(const QVariant &value)
     }
 }
 
+// The choice of a boolean: nothing (NULL), then the two words, each holding its value.
+QComboBox *createBooleanChoice(QWidget *parent)
+{
+    auto *choice = new QComboBox(parent);
+    choice->addItem(QString());
+    choice->addItem(base::pt::TrueText.toString(), true);
+    choice->addItem(base::pt::FalseText.toString(), false);
+    return choice;
+}
+
+void choose(QComboBox *choice, const QVariant &value)
+{
+    choice->setCurrentIndex(value.isNull() ? 0 : choice->findData(value.toBool()));
+}
+
 } // namespace
 
 TypeClass typeClassOf(short sqlType)
@@ -96,6 +112,8 @@ TypeClass typeClassOf(short sqlType)
         return TypeClass::Date;
     case db::SqlTypeTime:
         return TypeClass::Time;
+    case db::SqlBoolean:
+        return TypeClass::Boolean;
     default:
         return TypeClass::Other;
     }
@@ -146,6 +164,8 @@ QWidget *createEditor(TypeClass typeClass, Picker picker, QWidget *parent)
         return new ui::DateEdit(parent);
     case TypeClass::Time:
         return new ui::TimeEdit(parent);
+    case TypeClass::Boolean:
+        return createBooleanChoice(parent);
     case TypeClass::Text:
     case TypeClass::Other:
         break;
@@ -161,9 +181,20 @@ void showValue(QWidget *editor, TypeClass typeClass, const QVariant &value)
         date->setValue(value.toDateTime().date());
     else if (auto *time = qobject_cast<ui::TimeEdit *>(editor))
         time->setValue(value.toTime());
+    else if (auto *choice = qobject_cast<QComboBox *>(editor))
+        choose(choice, value);
     else if (auto *text = qobject_cast<QLineEdit *>(editor))
         text->setText(typeClass == TypeClass::Float || typeClass == TypeClass::Integer ? numberText(value)
                                                                                        : value.toString());
+}
+
+void setEditorText(QWidget *editor, const QString &text)
+{
+    if (auto *choice = qobject_cast<QComboBox *>(editor))
+        choose(choice,
+               text.trimmed().isEmpty() ? QVariant() : QVariant(converted(base::pt::parseBoolean(text))));
+    else if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setText(text);
 }
 
 QString displayedText(const QWidget *editor)
@@ -172,6 +203,8 @@ QString displayedText(const QWidget *editor)
         return date->isEmpty() ? QString() : date->text();
     if (const auto *time = qobject_cast<const ui::TimeEdit *>(editor))
         return time->isEmpty() ? QString() : time->text();
+    if (const auto *choice = qobject_cast<const QComboBox *>(editor))
+        return choice->currentText();
     if (const auto *text = qobject_cast<const QLineEdit *>(editor))
         return text->text();
     return QString();
@@ -193,6 +226,8 @@ QVariant valueOf(const QWidget *editor, TypeClass typeClass, short scale)
             return *value;
         throw ConversionError(u"'%1' não é uma hora válida."_s.arg(time->text()));
     }
+    if (const auto *choice = qobject_cast<const QComboBox *>(editor))
+        return choice->currentData();
     const QString text = displayedText(editor);
     const bool empty = text.trimmed().isEmpty();
     switch (typeClass) {
@@ -227,6 +262,10 @@ void assignValue(db::Dataset &query, const QList<int> &positions, const QVariant
             break;
         case QMetaType::QTime:
             query.setParamAsTime(position, value.toTime());
+            break;
+        case QMetaType::Bool:
+        case QMetaType::UnknownType:
+            query.setParamValue(position, value);
             break;
         default:
             query.setParamAsText(position, value.toString());

@@ -19,7 +19,8 @@ enum class TypeClass {
     Integer, // SMALLINT, INTEGER, BIGINT and NUMERIC/DECIMAL: a numeric editor
     Date, // DATE, TIMESTAMP: a date editor, assigned as a date and time
     Time, // TIME: a time editor
-    Other, // any other type (BOOLEAN, BLOB, ...): a text editor whose text the server converts
+    Boolean, // BOOLEAN: a choice of Verdadeiro, Falso or nothing (NULL)
+    Other, // any other type (BLOB, ...): a text editor whose text the server converts
 };
 
 TypeClass typeClassOf(short sqlType);
@@ -50,17 +51,21 @@ public:
 };
 
 // The editor of a row: a text editor, a numeric editor, a text editor with a picker button, a
-// date or a time editor.
+// date or a time editor, or the choice of a boolean.
 QWidget *createEditor(TypeClass typeClass, Picker picker, QWidget *parent);
 // Puts a value that the parameter held before into its editor.
 void showValue(QWidget *editor, TypeClass typeClass, const QVariant &value);
+// Puts a value given as text into the editor, as if the user had typed it; a boolean's choice
+// takes what base/PtText.h reads as one ("Verdadeiro", "sim", "FALSE", "0"...), an empty text
+// as nothing. Throws ConversionError for a text that is no boolean.
+void setEditorText(QWidget *editor, const QString &text);
 // The text of the editor as the user sees it; empty for an empty date or time.
 QString displayedText(const QWidget *editor);
 // The value that the editor gives its parameter: a string for a text (and for a decimal column,
 // the exact number typed, for the server to convert), a double, a 64-bit integer (truncated
-// toward zero), a date and time or a time. An empty numeric editor gives 0, an empty text editor
-// the empty string, an empty date or time editor an invalid one (NULL). Throws ConversionError
-// when the text does not convert.
+// toward zero), a date and time, a time or a bool. An empty numeric editor gives 0, an empty
+// text editor the empty string, an empty date, time or boolean editor a null value (NULL).
+// Throws ConversionError when the text does not convert.
 QVariant valueOf(const QWidget *editor, TypeClass typeClass, short scale);
 // Assigns a value of valueOf() to the parameters at these positions.
 void assignValue(db::Dataset &query, const QList<int> &positions, const QVariant &value);

@@ -53,7 +53,7 @@ private:
 };
 
 // A value typed by the user for a condition on the column, read as base/PtText.h says: "12,5",
-// "31-12-2024" or "31/12/2024", "23:59" or "23:59:59", "31-12-2024 23:59", "Sim"/"Não".
+// "31-12-2024" or "31/12/2024", "23:59" or "23:59:59", "31-12-2024 23:59", "Verdadeiro"/"Falso".
 // Integers give qlonglong, scaled integers and floating numbers double (the text itself, with
 // its comma, when a double would not hold its digits), dates QDate, times QTime, timestamps
 // QDateTime, booleans bool, texts the text as typed. A text that is not a value of the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -31,11 +32,12 @@ SummaryPass::SummaryPass(const DataSource &source, const Summaries &summaries, s
     : m_rows(rows)
 {
     for (const SummaryItem &summary : summaries.items) {
-        Item item {summary.kind, ColumnType::Text, 0, -1};
+        Item item {summary.kind, ColumnType::Text, 0, -1, -1};
         if (summary.field >= 0 && summary.field < source.columnCount()) {
             const SourceColumn column = source.column(summary.field);
             item.type = column.type;
             item.scale = column.scale;
+            item.averageDecimals = averageDecimals(column);
             if (summaryAllowed(column, summary.kind)) {
                 auto cells = std::find_if(m_cells.begin(), m_cells.end(),
                                           [&](const Cells &c) { return c.field == summary.field; });
@@ -118,6 +120,20 @@ void addIntegerExtremes(SummaryKind kind, const ColumnValues &values, size_t fir
 }
 
 // Without a branch per cell: a NULL reads as 0 and adds nothing to the sum.
+// total / count with `decimals` more digits, rounded half away from zero; none beyond 64 bits.
+std::optional<qint64> roundedQuotient(__int128 total, qint64 count, int decimals)
+{
+    for (int i = 0; i < decimals; ++i)
+        total *= 10;
+    __int128 quotient = total / count;
+    const __int128 remainder = total % count;
+    if (2 * (remainder < 0 ? -remainder : remainder) >= count)
+        quotient += total < 0 ? -1 : 1;
+    if (quotient < std::numeric_limits<qint64>::min() || quotient > std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return qint64(quotient);
+}
+
 template<typename Part> void addIntegerSums(const ColumnValues &values, size_t first, size_t last, Part part)
 {
     for (size_t p = first; p < last; ++p) {
@@ -215,6 +231,11 @@ void SummaryPass::finish(const PartialSummary *parts, SummaryValue *out) const
             const double unit = std::pow(10.0, item.scale);
             if (item.kind == SummaryKind::Average) {
                 value.real = part.count ? double(total) / double(part.count) / unit : 0;
+                const std::optional<qint64> rounded = part.count
+                    ? roundedQuotient(total, part.count, item.averageDecimals - item.scale)
+                    : std::nullopt;
+                value.isRoundedAverage = rounded.has_value();
+                value.integer = rounded.value_or(0);
             } else if (total >= std::numeric_limits<qint64>::min()
                        && total <= std::numeric_limits<qint64>::max()) {
                 value.isInteger = true;
@@ -224,6 +245,13 @@ void SummaryPass::finish(const PartialSummary *parts, SummaryValue *out) const
             }
         }
     }
+}
+
+int averageDecimals(const SourceColumn &column)
+{
+    if (column.type == ColumnType::Float)
+        return -1;
+    return column.scale > 0 ? column.scale : 2;
 }
 
 bool summaryAllowed(const SourceColumn &column, SummaryKind kind)
@@ -260,6 +288,13 @@ QString Summaries::text(const SummaryValue &value, const SummaryItem &item, cons
         return QString::number(value.count);
     if (isTextColumn(column.type))
         return source.text(int(value.integer), item.field);
+    if (item.kind == SummaryKind::Average) {
+        const int decimals = averageDecimals(column);
+        if (value.isRoundedAverage)
+            return base::pt::formatScaled(value.integer, decimals);
+        return decimals < 0 ? base::pt::formatFloat(value.real, column.precision)
+                            : base::pt::formatFixed(value.real, decimals);
+    }
     if (!value.isInteger)
         return base::pt::formatFloat(value.real, column.precision);
     switch (column.type) {

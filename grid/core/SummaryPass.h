@@ -49,6 +49,7 @@ private:
         SummaryKind kind;
         ColumnType type;
         int scale;
+        int averageDecimals;
         int cells = -1; // index into m_cells; -1 when the item cannot be computed
     };
 

@@ -29,11 +29,6 @@ std::vector<ExportColumn> exportColumns(const grid::GridData &data)
     return columns;
 }
 
-QString booleanText(bool value)
-{
-    return value ? u"Verdadeiro"_s : u"Falso"_s;
-}
-
 void CellBlock::read(const grid::DataSource &source, const std::vector<ExportColumn> &columns,
                      std::span<const int> rows)
 {
@@ -71,7 +66,7 @@ QString CellBlock::text(size_t col, int i) const
     case grid::ColumnType::BinaryBlob:
         return u"(BLOB)"_s;
     case grid::ColumnType::Boolean:
-        return booleanText(values.integers[size_t(i)] != 0);
+        return base::pt::formatBoolean(values.integers[size_t(i)] != 0);
     }
     return {};
 }

@@ -33,7 +33,7 @@ public:
     int rowCount() const { return m_rowCount; }
     bool isNull(size_t col, int i) const { return m_values[col].nulls[size_t(i)] != 0; }
     const grid::ColumnValues &values(size_t col) const { return m_values[col]; }
-    // The text the grid shows for the cell; booleans in the words of exported files.
+    // The text the grid shows for the cell.
     QString text(size_t col, int i) const;
 
 private:
@@ -41,9 +41,6 @@ private:
     std::vector<grid::ColumnValues> m_values;
     int m_rowCount = 0;
 };
-
-// "Verdadeiro" / "Falso": the words exported files use for booleans.
-QString booleanText(bool value);
 
 // What a file is told as the lines of the view go by, groups expanded.
 class ExportSink

@@ -136,6 +136,8 @@ enum CellXf : quint16 {
     XfTime,
     XfTimestamp,
     XfScaled, // + scale - 1, for scales 1..MaxScale
+    XfTotalsScaled = XfScaled + MaxScale, // + decimals - 1, likewise
+    XfGroupTotalsScaled = XfTotalsScaled + MaxScale,
 };
 
 enum FontIndex : quint16 { FontNormal = 0, FontBold = 5, FontItalic = 6 }; // index 4 does not exist
@@ -359,6 +361,15 @@ private:
         }
     }
 
+    // The footer's (bold) or the groups' (italic) totals format with these decimals.
+    static quint16 totalsXf(quint16 xf, int decimals)
+    {
+        if (decimals <= 0)
+            return xf;
+        return quint16((xf == XfTotals ? XfTotalsScaled : XfGroupTotalsScaled) + std::min(decimals, MaxScale)
+                       - 1);
+    }
+
     // The row of the next line, on a new sheet (under its own header row) when this one is full.
     quint16 nextLine()
     {
@@ -496,13 +507,20 @@ private:
             if (items.size() == 1 && !value.isNull
                 && (kind == grid::SummaryKind::Count || grid::isNumericColumn(column.type))) {
                 double number = 0;
-                if (kind == grid::SummaryKind::Count)
+                // Shown with the decimals the footer shows, the value itself kept whole.
+                int decimals = column.type == grid::ColumnType::Integer ? column.scale : 0;
+                if (kind == grid::SummaryKind::Count) {
                     number = double(value.count);
-                else if (value.isInteger)
-                    number = double(value.integer) / std::pow(10.0, std::max(column.scale, 0));
-                else
+                    decimals = 0;
+                } else if (kind == grid::SummaryKind::Average) {
                     number = value.real;
-                this->number(row, quint16(col), xf, number);
+                    decimals = grid::averageDecimals(column);
+                } else if (value.isInteger) {
+                    number = double(value.integer) / std::pow(10.0, std::max(column.scale, 0));
+                } else {
+                    number = value.real;
+                }
+                this->number(row, quint16(col), totalsXf(xf, decimals), number);
                 continue;
             }
             QStringList texts;
@@ -553,6 +571,11 @@ QByteArray globalsHead(int sheets, std::vector<qsizetype> &offsets)
         head += xfRecord(FontNormal, quint16(FirstCustomFormat + format), false, UsesFormat, 0);
     for (int scale = 1; scale <= MaxScale; ++scale)
         head += xfRecord(FontNormal, quint16(FirstCustomFormat + 2 + scale), false, UsesFormat, 0);
+    for (int scale = 1; scale <= MaxScale; ++scale) // XfTotalsScaled
+        head += xfRecord(FontBold, quint16(FirstCustomFormat + 2 + scale), false,
+                         UsesFormat | UsesFont | UsesFill, Silver);
+    for (int scale = 1; scale <= MaxScale; ++scale) // XfGroupTotalsScaled
+        head += xfRecord(FontItalic, quint16(FirstCustomFormat + 2 + scale), false, UsesFormat | UsesFont, 0);
     head += record(STYLE, Bytes().u16(0x8000).u8(0).u8(0xFF).data()); // Normal
     for (int sheet = 0; sheet < sheets; ++sheet) {
         offsets.push_back(head.size() + 4);

@@ -305,15 +305,26 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVariant>("expected");
         QTest::addColumn<QString>("message");
+        const auto refused = [](const QString &text) {
+            return u"'%1' não é um valor lógico: escreva Verdadeiro ou Falso (ou Sim/Não, true/false, 1/0)."_s
+                .arg(text);
+        };
+        QTest::newRow("Verdadeiro") << u"Verdadeiro"_s << QVariant(true) << QString();
+        QTest::newRow("verdadeiro in capitals") << u" VERDADEIRO "_s << QVariant(true) << QString();
+        QTest::newRow("Falso") << u"Falso"_s << QVariant(false) << QString();
+        QTest::newRow("falso in small letters") << u"falso"_s << QVariant(false) << QString();
         QTest::newRow("Sim") << u"Sim"_s << QVariant(true) << QString();
         QTest::newRow("sim in capitals") << u" SIM "_s << QVariant(true) << QString();
         QTest::newRow("Não") << u"Não"_s << QVariant(false) << QString();
-        QTest::newRow("não in small letters") << u"não"_s << QVariant(false) << QString();
+        QTest::newRow("NÃO in capitals") << u"NÃO"_s << QVariant(false) << QString();
+        QTest::newRow("true") << u"true"_s << QVariant(true) << QString();
+        QTest::newRow("FALSE") << u"FALSE"_s << QVariant(false) << QString();
         QTest::newRow("one") << u"1"_s << QVariant(true) << QString();
         QTest::newRow("zero") << u"0"_s << QVariant(false) << QString();
-        QTest::newRow("without accent") << u"Nao"_s << QVariant() << u"'Nao' não é Sim nem Não."_s;
-        QTest::newRow("English") << u"true"_s << QVariant() << u"'true' não é Sim nem Não."_s;
-        QTest::newRow("two") << u"2"_s << QVariant() << u"'2' não é Sim nem Não."_s;
+        QTest::newRow("without accent") << u"Nao"_s << QVariant() << refused(u"Nao"_s);
+        QTest::newRow("a word begun") << u"Verd"_s << QVariant() << refused(u"Verd"_s);
+        QTest::newRow("English yes") << u"yes"_s << QVariant() << refused(u"yes"_s);
+        QTest::newRow("two") << u"2"_s << QVariant() << refused(u"2"_s);
         QTest::newRow("empty") << u""_s << QVariant() << u"Indique um valor."_s;
     }
     void parseBoolean()
@@ -404,8 +415,9 @@ private slots:
 
     void formatBoolean()
     {
-        QCOMPARE(pt::formatBoolean(true), u"Sim"_s);
-        QCOMPARE(pt::formatBoolean(false), u"Não"_s);
+        QCOMPARE(pt::formatBoolean(true), u"Verdadeiro"_s);
+        QCOMPARE(pt::formatBoolean(false), u"Falso"_s);
+        QCOMPARE(pt::parseBoolean(pt::formatBoolean(true)).value(), true);
         QCOMPARE(pt::parseBoolean(pt::formatBoolean(false)).value(), false);
     }
 };

@@ -385,6 +385,13 @@ private Q_SLOTS:
                 + csv
             << int(ExitCode::BadParameters)
             << u"O valor do parâmetro NOME não é aceite: o texto tem 400 caracteres"_s;
+        QTest::newRow("no boolean")
+            << logIn()
+                + QStringList {u"--sql"_s, u"select cast(:LIGADO as boolean) as L from RDB$DATABASE"_s,
+                               u"--param"_s, u"LIGADO=talvez"_s}
+                + csv
+            << int(ExitCode::BadParameters)
+            << u"O valor 'talvez' do parâmetro LIGADO não é válido: indique Verdadeiro ou Falso"_s;
         QTest::newRow("built-in given as a parameter")
             << logIn() + companies + csv + QStringList {u"--param"_s, u"firma_activa=2"_s}
             << int(ExitCode::BadParameters) << u"--firma N --local N"_s;
@@ -618,6 +625,45 @@ private Q_SLOTS:
             const QString lint = readers::xmllint(copy, format == u"html"_s);
             QVERIFY2(lint.isEmpty(), qPrintable(lint));
         }
+    }
+
+    void booleanParameter_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("received");
+
+        QTest::newRow("Verdadeiro") << u"Verdadeiro"_s << u"Verdadeiro"_s << u"TRUE"_s;
+        QTest::newRow("sim") << u"sim"_s << u"Verdadeiro"_s << u"TRUE"_s;
+        QTest::newRow("TRUE") << u"TRUE"_s << u"Verdadeiro"_s << u"TRUE"_s;
+        QTest::newRow("1") << u"1"_s << u"Verdadeiro"_s << u"TRUE"_s;
+        QTest::newRow("falso") << u"falso"_s << u"Falso"_s << u"FALSE"_s;
+        QTest::newRow("NÃO") << u"NÃO"_s << u"Falso"_s << u"FALSE"_s;
+        QTest::newRow("False") << u"False"_s << u"Falso"_s << u"FALSE"_s;
+        QTest::newRow("0") << u"0"_s << u"Falso"_s << u"FALSE"_s;
+        QTest::newRow("empty is NULL") << QString() << QString() << u"NULL"_s;
+    }
+
+    // A BOOLEAN parameter takes the words the explorer writes and those other programs do; the
+    // server receives a boolean, or NULL.
+    void booleanParameter()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, cell);
+        QFETCH(QString, received);
+        const QString sql = u"select cast(:LIGADO as boolean) as LIGADO, "
+                            u"trim(case when cast(:LIGADO as boolean) then 'TRUE' "
+                            u"when not cast(:LIGADO as boolean) then 'FALSE' else 'NULL' end) as RECEBIDO "
+                            u"from RDB$DATABASE"_s;
+        const Run result = run(logIn()
+                               + QStringList {u"--sql"_s, sql, u"--param"_s, u"ligado="_s + given,
+                                              u"--format"_s, u"csv"_s, u"--out"_s, u"-"_s});
+        QVERIFY2(result.exitCode == ExitCode::Success, qPrintable(result.err));
+        QString error;
+        const std::vector<QStringList> lines = readers::parseCsv(result.bytes, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(int(lines.size()), 2);
+        QCOMPARE(lines[1], (QStringList {cell, received}));
     }
 
     void standardOutputFails_data()

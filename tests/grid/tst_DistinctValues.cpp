@@ -84,7 +84,7 @@ void tst_DistinctValues::sortedTexts_data()
     QTest::newRow("dates by value") << 2 << QStringList {u"02-01-2023"_s, u"31-12-2024"_s, u"01-06-2025"_s};
     QTest::newRow("floats, minus zero is zero")
         << 3 << QStringList {u"-2,25"_s, u"0"_s, u"0,001"_s, u"1,5"_s};
-    QTest::newRow("booleans") << 4 << QStringList {u"Não"_s, u"Sim"_s};
+    QTest::newRow("booleans") << 4 << QStringList {u"Falso"_s, u"Verdadeiro"_s};
     QTest::newRow("timestamps") << 5 << QStringList {u"31-12-2024 12:00:00"_s, u"31-12-2024 12:00:01"_s};
     QTest::newRow("times") << 6 << QStringList {u"00:00:00"_s, u"09:00:00"_s, u"23:59:59"_s};
     QTest::newRow("binary blobs have none") << 7 << QStringList {};
@@ -215,8 +215,14 @@ void tst_DistinctValues::valueFromText_data()
     QTest::newRow("timestamp from a date")
         << u"31-12-2024"_s << int(ColumnType::Timestamp) << 0
         << QVariant(QDateTime(QDate(2024, 12, 31), QTime(0, 0))) << u"31-12-2024 00:00:00"_s << QString();
-    QTest::newRow("boolean") << u"não"_s << int(ColumnType::Boolean) << 0 << QVariant(false) << u"Não"_s
+    QTest::newRow("boolean") << u"falso"_s << int(ColumnType::Boolean) << 0 << QVariant(false) << u"Falso"_s
                              << QString();
+    QTest::newRow("boolean as the yes of older filters")
+        << u"SIM"_s << int(ColumnType::Boolean) << 0 << QVariant(true) << u"Verdadeiro"_s << QString();
+    QTest::newRow("no boolean")
+        << u"talvez"_s << int(ColumnType::Boolean) << 0 << QVariant() << QString()
+        << u"'talvez' não é um valor lógico: escreva Verdadeiro ou Falso (ou Sim/Não, "
+           u"true/false, 1/0)."_s;
     QTest::newRow("text as typed") << u" Rua %"_s << int(ColumnType::Text) << 0 << QVariant(u" Rua %"_s)
                                    << u" Rua %"_s << QString();
 }

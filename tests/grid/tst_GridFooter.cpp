@@ -79,7 +79,7 @@ void tst_GridFooter::menuSetsTotals_data()
         << QStringList {u"Soma"_s, u"Contar"_s} << QStringList {u"10,00"_s, u"3"_s};
     QTest::newRow("minimum and maximum")
         << QStringList {u"Mínimo"_s, u"Máximo"_s} << QStringList {u"-3,00"_s, u"12,50"_s};
-    QTest::newRow("average") << QStringList {u"Média"_s} << QStringList {u"3,33333333333333"_s};
+    QTest::newRow("average at the column's decimals") << QStringList {u"Média"_s} << QStringList {u"3,33"_s};
     QTest::newRow("chosen again, removed")
         << QStringList {u"Soma"_s, u"Contar"_s, u"Soma"_s} << QStringList {u"3"_s};
     QTest::newRow("none") << QStringList {u"Soma"_s, u"Contar"_s, u"Nenhum"_s} << QStringList();

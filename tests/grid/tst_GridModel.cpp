@@ -56,8 +56,8 @@ void tst_GridModel::formatsCells_data()
                                << u"linha 1\rlinha 2"_s << false;
     QTest::newRow("binary blob") << ColumnType::BinaryBlob << 0 << QVariant(QByteArray("\x00\xff", 2))
                                  << u"(BLOB)"_s << false;
-    QTest::newRow("true") << ColumnType::Boolean << 0 << QVariant(qlonglong(1)) << u"Sim"_s << false;
-    QTest::newRow("false") << ColumnType::Boolean << 0 << QVariant(qlonglong(0)) << u"Não"_s << false;
+    QTest::newRow("true") << ColumnType::Boolean << 0 << QVariant(qlonglong(1)) << u"Verdadeiro"_s << false;
+    QTest::newRow("false") << ColumnType::Boolean << 0 << QVariant(qlonglong(0)) << u"Falso"_s << false;
     QTest::newRow("NULL integer") << ColumnType::Integer << 2 << QVariant() << QString() << true;
     QTest::newRow("NULL text") << ColumnType::Text << 0 << QVariant() << QString() << false;
     QTest::newRow("NULL binary blob") << ColumnType::BinaryBlob << 0 << QVariant() << QString() << false;

@@ -1,5 +1,7 @@
 #include "grid/FieldChooser.h"
+#include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
+#include "grid/GridModel.h"
 #include "grid/HeaderMenu.h"
 
 #include "grid/SmallGrid.h"
@@ -84,6 +86,8 @@ private Q_SLOTS:
     void actions_data();
     void actions();
     void bestFitShowsWidestValue();
+    void bestFitTakesTheTotals_data();
+    void bestFitTakesTheTotals();
     void opensOnRightClick();
 
 private:
@@ -246,6 +250,61 @@ void tst_HeaderMenu::bestFitShowsWidestValue()
     QVERIFY(chooser);
     QVERIFY(chooser->isVisible());
     QCOMPARE(chooser->windowTitle(), u"Selector de campos"_s);
+}
+
+void tst_HeaderMenu::bestFitTakesTheTotals_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<QString>("fit");
+    QTest::addColumn<QString>("text");
+
+    // A thousand values of 99999999,99: their sums are wider than any of them.
+    QTest::newRow("the footer's total, this column")
+        << false << u"Ajustar largura da coluna"_s << u"99999999990,00"_s;
+    QTest::newRow("the group footers' totals, every column")
+        << true << u"Ajustar largura de todas as colunas"_s << u"49999999995,00"_s;
+}
+
+// The totals under a column are shown whole after a best fit, as its values are.
+void tst_HeaderMenu::bestFitTakesTheTotals()
+{
+    QFETCH(bool, grouped);
+    QFETCH(QString, fit);
+    QFETCH(QString, text);
+
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"GRUPO"_s, ColumnType::Text).addColumn(u"VALOR"_s, ColumnType::Integer, 2);
+    for (int i = 0; i < 1000; ++i)
+        source->addRow({i % 2 ? u"a"_s : u"b"_s, qlonglong(9999999999)});
+    Grid grid;
+    grid.resize(700, 300);
+    GridView *view = grid.tableView();
+    view->setDataSource(source);
+    view->createColumnsFromSource();
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const HeaderMenu menu(view, 1);
+    entry(menu, fit)->trigger();
+    const int withoutTotals = view->horizontalHeader()->sectionSize(1);
+
+    const Summaries sum {{{1, SummaryKind::Sum}}};
+    QFont font = view->font();
+    int needed = 0;
+    if (grouped) {
+        view->setGroupingColumns({0});
+        view->setGroupSummaries(sum);
+        view->fullExpand();
+        font.setItalic(true);
+        needed = QFontMetrics(font).horizontalAdvance(text);
+        QCOMPARE(view->model()->index(501, 1).data().toString(), text);
+    } else {
+        view->setFooterSummaries(sum);
+        needed = footerCellWidth(view->fontMetrics(), text);
+        QCOMPARE(grid.footer()->texts(1), QStringList {text});
+    }
+    QVERIFY(needed > withoutTotals);
+    entry(menu, fit)->trigger();
+    QVERIFY(view->horizontalHeader()->sectionSize(1) >= needed);
 }
 
 void tst_HeaderMenu::opensOnRightClick()

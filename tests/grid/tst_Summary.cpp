@@ -52,7 +52,12 @@ void tst_Summary::computes_data()
 
     const QList<int> all {0, 1, 2, 3};
     QTest::newRow("sum of a scaled column") << 1 << SummaryKind::Sum << all << u"-0,01"_s;
-    QTest::newRow("average skips NULL") << 1 << SummaryKind::Average << all << u"-0,00333333333333333"_s;
+    QTest::newRow("average skips NULL, at the column's decimals, half away from zero")
+        << 1 << SummaryKind::Average << QList<int> {0, 1, 2} << u"0,02"_s;
+    QTest::newRow("average below zero, half away from zero")
+        << 1 << SummaryKind::Average << QList<int> {0, 3} << u"-0,02"_s;
+    QTest::newRow("average of a float with the column's digits")
+        << 2 << SummaryKind::Average << QList<int> {0, 1} << u"0,15"_s;
     QTest::newRow("min of a scaled column") << 1 << SummaryKind::Min << all << u"-0,04"_s;
     QTest::newRow("max of a float") << 2 << SummaryKind::Max << all << u"1000"_s;
     QTest::newRow("sum of floats") << 2 << SummaryKind::Sum << QList<int> {0, 1} << u"0,3"_s;
@@ -62,7 +67,7 @@ void tst_Summary::computes_data()
     QTest::newRow("max of dates") << 3 << SummaryKind::Max << QList<int> {0, 1} << u"01-03-2024"_s;
     QTest::newRow("min text by the pt_PT collation") << 0 << SummaryKind::Min << all << u"Ana"_s;
     QTest::newRow("max text, accents among their letters") << 0 << SummaryKind::Max << all << u"Óscar"_s;
-    QTest::newRow("max of booleans") << 4 << SummaryKind::Max << QList<int> {1, 2} << u"Não"_s;
+    QTest::newRow("max of booleans") << 4 << SummaryKind::Max << QList<int> {1, 2} << u"Falso"_s;
     QTest::newRow("only NULLs give no sum") << 1 << SummaryKind::Sum << QList<int> {2} << QString();
     QTest::newRow("no sum of texts") << 0 << SummaryKind::Sum << all << QString();
     QTest::newRow("no average of dates") << 3 << SummaryKind::Average << all << QString();

@@ -142,7 +142,7 @@ void tst_DatasetSource::displaysEveryType_data()
     QTest::newRow("varchar in Windows-1252") << u"NOME"_s << u"Olá, Água"_s << false;
     QTest::newRow("text blob") << u"NOTAS"_s << u"texto longo"_s << false;
     QTest::newRow("binary blob") << u"DADOS"_s << u"(BLOB)"_s << false;
-    QTest::newRow("boolean") << u"ACTIVO"_s << u"Sim"_s << false;
+    QTest::newRow("boolean") << u"ACTIVO"_s << u"Verdadeiro"_s << false;
 }
 
 void tst_DatasetSource::displaysEveryType()

@@ -13,6 +13,7 @@
 #include "ui/NumericEdit.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -119,6 +120,11 @@ private Q_SLOTS:
         QVERIFY(m_folder.isValid());
         m_database = paramstest::createDatabase(m_folder.path());
         QVERIFY(!m_database.isEmpty());
+        QVERIFY(testsupport::runIsql(m_database,
+                                     u"create table LIGACOES (ID integer, LIGADO boolean);\n"
+                                     u"insert into LIGACOES values (1, true);\n"
+                                     u"insert into LIGACOES values (2, false);\n"
+                                     u"insert into LIGACOES values (3, null);"_s));
     }
 
     void init()
@@ -216,8 +222,11 @@ private Q_SLOTS:
                             u"ui::NumericEdit edPESO"_s}
             << QStringList {u"MOMENTO=Momento"_s, u"HORA=Hora"_s, u"PESO=Peso"_s};
         QTest::newRow("a type outside the classes is typed as text")
+            << u"select cast(:NOTA as blob sub_type text) as N from RDB$DATABASE"_s
+            << QStringList {u"QLineEdit edNOTA"_s} << QStringList {u"NOTA=Nota"_s};
+        QTest::newRow("a boolean is a choice")
             << u"select * from RDB$DATABASE where cast(:LIGADO as boolean)"_s
-            << QStringList {u"QLineEdit edLIGADO"_s} << QStringList {u"LIGADO=Ligado"_s};
+            << QStringList {u"QComboBox edLIGADO"_s} << QStringList {u"LIGADO=Ligado"_s};
         QTest::newRow("built-in ones take no row, in any case")
             << doc + u"FIRMA = :Firma_Activa and LOCAL = :local_activo and CLIENTE = :CLIENTE"_s
             << QStringList {u"ui::NumericEdit edCLIENTE"_s} << QStringList {u"CLIENTE=Cliente"_s};
@@ -361,8 +370,8 @@ private Q_SLOTS:
             << QStringList {u"12"_s, u"A001"_s} << u"(Cliente: 12; Artigo: A001)"_s
             << QVariantList {12LL, u"A001"_s};
         QTest::newRow("a type outside the classes goes as its text")
-            << u"select * from RDB$DATABASE where cast(:LIGADO as boolean)"_s << QStringList {u"true"_s}
-            << u"(Ligado: true)"_s << QVariantList {u"true"_s};
+            << u"select cast(:NOTA as blob sub_type text) as N from RDB$DATABASE"_s
+            << QStringList {u"linha"_s} << u"(Nota: linha)"_s << QVariantList {u"linha"_s};
         QTest::newRow("a name used twice gets the value everywhere")
             << u"select * from DOC_CABECALHO where CLIENTE = :C or LOCAL = :c"_s << QStringList {u"4"_s}
             << u"(C: 4)"_s << QVariantList {4LL, 4LL};
@@ -459,6 +468,63 @@ private Q_SLOTS:
             QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
         });
         QCOMPARE(shown, QStringList({u"12"_s, u"A"_s}));
+    }
+
+    void booleanChoice_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QStringList>("found");
+
+        QTest::newRow("Verdadeiro") << 1 << u"(Ligado: Verdadeiro)"_s << QVariant(true)
+                                    << QStringList {u"1"_s};
+        QTest::newRow("Falso") << 2 << u"(Ligado: Falso)"_s << QVariant(false) << QStringList {u"2"_s};
+        QTest::newRow("nothing is NULL") << 0 << u"(Ligado: )"_s << QVariant() << QStringList {u"3"_s};
+    }
+
+    // A BOOLEAN parameter is chosen among Verdadeiro, Falso and nothing; the server receives
+    // the boolean, or NULL, and the choice is offered again.
+    void booleanChoice()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, summary);
+        QFETCH(QVariant, value);
+        QFETCH(QStringList, found);
+
+        const QString sql
+            = u"select ID from LIGACOES where LIGADO is not distinct from :LIGADO order by ID"_s;
+        QStringList items;
+        QCOMPARE(execute(sql,
+                         [&] {
+                             auto *editor = m_dialog->tabParams->findChild<QComboBox *>(u"edLIGADO"_s);
+                             QVERIFY(editor);
+                             for (int i = 0; i < editor->count(); ++i)
+                                 items << editor->itemText(i);
+                             // Through the other choices first, with the keys a user presses.
+                             QTest::keyClick(editor, Qt::Key_End);
+                             QTest::keyClick(editor, Qt::Key_Home);
+                             for (int i = 0; i < choice; ++i)
+                                 QTest::keyClick(editor, Qt::Key_Down);
+                             QTest::keyClick(editor, Qt::Key_F9);
+                         }),
+                 1);
+        QCOMPARE(items, (QStringList {QString(), u"Verdadeiro"_s, u"Falso"_s}));
+        QCOMPARE(m_paramsText, summary);
+        QCOMPARE(m_main->dbQuery.paramValue(0), value);
+        m_main->dbQuery.open();
+        QStringList ids;
+        for (m_main->dbQuery.first(); !m_main->dbQuery.eof(); m_main->dbQuery.next())
+            ids << m_main->dbQuery.value(0).toString();
+        QCOMPARE(ids, found);
+        m_main->dbQuery.close();
+
+        QString offered;
+        execute(sql, [&] {
+            offered = m_dialog->tabParams->findChild<QComboBox *>(u"edLIGADO"_s)->currentText();
+            QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        });
+        QCOMPARE(offered, items.at(choice));
     }
 
     void sixtyParameters()
