@@ -68,14 +68,15 @@ public:
     }
 
     // configure with the test's values, into the test's machine-wide file unless told otherwise.
-    Run configure(const QStringList &more = {}, const QString &database = Database) const
+    Run configure(const QStringList &more = {}, const QString &database = Database,
+                  const QString &password = DbPassword) const
     {
         return run(QStringList {u"configure"_s, u"--database"_s, database, u"--db-user"_s, DbUser,
                                 u"--db-password-stdin"_s}
                        + (more.contains(u"--user"_s) ? QStringList()
                                                      : QStringList {u"--system-file"_s, systemFile()})
                        + more,
-                   DbPassword.toUtf8() + '\n');
+                   password.toUtf8() + '\n');
     }
 
     // The explorer's own reader sees the files of this tool.
@@ -170,8 +171,8 @@ void tst_SettingsCommands::existingSettingsNeedForce()
     const Tool tool;
     QCOMPARE(tool.configure({u"--user"_s}).exitCode, 0);
     // What the explorer writes after a login stays through a replacement.
-    QVERIFY(testsupport::writeFile(tool.userFile(),
-                                   testsupport::readFile(tool.userFile()) + "[VLQ2]\nLastUser=MARIA\n"));
+    tool.useSettings();
+    WriteConfigString(QString(), u"LastUser"_s, u"MARIA"_s);
     const QByteArray before = testsupport::readFile(tool.userFile());
 
     const Run refused = tool.configure({u"--user"_s}, u"outro:/base.fdb"_s);
@@ -255,7 +256,9 @@ void tst_SettingsCommands::showConfig()
 {
     const Tool tool;
     QCOMPARE(tool.configure({u"--group"_s, u"root"_s}).exitCode, geteuid() == 0 ? 0 : 4);
-    QVERIFY(testsupport::writeFile(tool.userFile(), "[VLQ2]\nLastUser=MARIA\nLastFirma=2\n"));
+    tool.useSettings();
+    WriteConfigString(QString(), u"LastUser"_s, u"MARIA"_s);
+    WriteConfigInteger(QString(), u"LastFirma"_s, 2);
 
     const Run run = tool.run({u"show-config"_s, u"--system-file"_s, tool.systemFile()});
     QCOMPARE(run.exitCode, 0);
@@ -284,7 +287,8 @@ void tst_SettingsCommands::configuredStartShowsTheLogin()
     const Tool tool;
     const QString database = testsupport::createDemoDatabase(tool.path(u"db"_s), {.lines = 20});
     QVERIFY(!database.isEmpty());
-    const Run configured = tool.configure({u"--user"_s}, database);
+    // The embedded engine takes any password; this one reaches it through the client unchanged.
+    const Run configured = tool.configure({u"--user"_s}, database, u"masterkey"_s);
     QVERIFY2(configured.exitCode == 0, qPrintable(configured.err));
     tool.useSettings();
 
