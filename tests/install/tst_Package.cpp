@@ -390,8 +390,9 @@ void tst_Package::explorerManualPage()
 void tst_Package::lintianFindsNothing()
 {
     QProcess lintian;
-    lintian.start(tool(u"lintian"_s), {u"--display-info"_s, u"--pedantic"_s, u"--fail-on"_s,
-                                       u"error,warning,info,pedantic"_s, m_package});
+    lintian.start(
+        tool(u"lintian"_s),
+        {u"--display-info"_s, u"--pedantic"_s, u"--fail-on"_s, u"error,warning,info,pedantic"_s, m_package});
     QVERIFY(lintian.waitForFinished(-1));
     const QString output = QString::fromUtf8(lintian.readAllStandardOutput());
     QString errors = QString::fromUtf8(lintian.readAllStandardError());
