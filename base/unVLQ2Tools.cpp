@@ -25,25 +25,17 @@ QString sectionOf(const QString &suffix)
     return u"VLQ2"_s + suffix;
 }
 
-// The files a read looks in, first to last: the portable ini file alone when it exists, else
-// the per-user file over the machine-wide one.
-QStringList readFiles()
+struct Found
 {
-    if (UseIniFile())
-        return {iniFilePath()};
-    QStringList files;
-    for (const QString &file : {locations().userFile, locations().systemFile}) {
-        if (!file.isEmpty())
-            files.append(file);
-    }
-    return files;
-}
+    QString value;
+    QString file;
+};
 
-std::optional<QString> readValue(const QString &suffix, const QString &name)
+std::optional<Found> readValue(const QString &suffix, const QString &name)
 {
-    for (const QString &file : readFiles()) {
+    for (const QString &file : configReadFiles()) {
         if (std::optional<QString> value = IniFile(file).value(sectionOf(suffix), name))
-            return value;
+            return Found {*value, file};
     }
     return std::nullopt;
 }
@@ -87,6 +79,24 @@ QString iniFilePath()
     return QDir(locations().programDir).filePath(u"vlq2.ini"_s);
 }
 
+QStringList configReadFiles()
+{
+    if (UseIniFile())
+        return {iniFilePath()};
+    QStringList files;
+    for (const QString &file : {locations().userFile, locations().systemFile}) {
+        if (!file.isEmpty())
+            files.append(file);
+    }
+    return files;
+}
+
+QString configSource(const QString &section, const QString &name)
+{
+    const std::optional<Found> found = readValue(section, name);
+    return found ? found->file : QString();
+}
+
 } // namespace vlq2
 
 bool UseIniFile()
@@ -97,13 +107,14 @@ bool UseIniFile()
 
 QString ReadConfigString(const QString &section, const QString &name, const QString &defaultValue)
 {
-    return vlq2::readValue(section, name).value_or(defaultValue);
+    const std::optional<vlq2::Found> found = vlq2::readValue(section, name);
+    return found ? found->value : defaultValue;
 }
 
 int ReadConfigInteger(const QString &section, const QString &name, int defaultValue)
 {
-    const std::optional<QString> text = vlq2::readValue(section, name);
-    return text ? vlq2::integerOrDefault(*text, defaultValue) : defaultValue;
+    const std::optional<vlq2::Found> found = vlq2::readValue(section, name);
+    return found ? vlq2::integerOrDefault(found->value, defaultValue) : defaultValue;
 }
 
 void WriteConfigString(const QString &section, const QString &name, const QString &value)

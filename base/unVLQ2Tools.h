@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The configuration store. A setting is addressed by a section suffix (empty, or
 // "\\Preferences"), a value name and a type. When "vlq2.ini" exists beside the program it is
@@ -32,5 +33,10 @@ ConfigLocations configLocations();
 ConfigLocations defaultConfigLocations();
 // Full path of "vlq2.ini" beside the program, whether or not it exists.
 QString iniFilePath();
+// The files a read looks in, first to last: "vlq2.ini" alone when it exists, else the per-user
+// file and the machine-wide one.
+QStringList configReadFiles();
+// The file a read of that value takes it from; empty when none of them has it.
+QString configSource(const QString &section, const QString &name);
 
 } // namespace vlq2

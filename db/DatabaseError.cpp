@@ -30,4 +30,9 @@ bool DatabaseError::isFileHeldByAnotherProcess() const
     return m_codes.contains(isc_already_opened);
 }
 
+bool DatabaseError::isNetworkError() const
+{
+    return m_codes.contains(isc_network_error);
+}
+
 } // namespace db

@@ -41,6 +41,8 @@ public:
     bool isReadOnlyRefusal() const;
     // The database file is open in another process's embedded engine, which holds it alone.
     bool isFileHeldByAnotherProcess() const;
+    // No server answered at the network address the path leads to.
+    bool isNetworkError() const;
 
 private:
     ErrorKind m_kind;

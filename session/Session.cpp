@@ -1,5 +1,5 @@
 #include "session/Session.h"
-
+#include "db/EmbeddedEngine.h"
 #include "ui/MessageBox.h"
 
 #include <QCoreApplication>
@@ -108,7 +108,17 @@ bool Session::ConnectDatabase(Connection &connection, const QString &path, const
                   "ao mesmo tempo, indique a base de dados através do servidor: localhost:%1\r\r")
                   .arg(QFileInfo(path).absoluteFilePath())
             : QString();
-        ui::MessageBox::error(QStringLiteral("Mensagem de erro:\r\r") + held + error.message()
+        // Without the embedded engine fbclient takes a path without a host to a server on this
+        // machine, and its error names a host the user never gave.
+        const QString noEngine
+            = error.isNetworkError() && !db::pathHasHost(path) && !db::embeddedEngineInstalled()
+            ? QStringLiteral("A base de dados %1 não indica um servidor: para abrir o ficheiro directamente "
+                             "é preciso o motor embebido do Firebird (pacote firebird3.0-server-core), que "
+                             "não está instalado neste computador. Instale esse pacote, ou indique a base "
+                             "de dados através de um servidor, na forma servidor:/caminho/ficheiro.fdb\r\r")
+                  .arg(path)
+            : QString();
+        ui::MessageBox::error(QStringLiteral("Mensagem de erro:\r\r") + held + noEngine + error.message()
                                   + QStringLiteral("\r\rTente iniciar o programa novamente e se o problema "
                                                    "persistir contacte o apoio técnico do VLQ2."),
                               QStringLiteral("Ocorreu um erro ao tentar ligar à base de dados"));

@@ -96,6 +96,10 @@ private slots:
     void packageRelations();
     void packageContents_data();
     void packageContents();
+    void manualPageDocumentsHelp_data();
+    void manualPageDocumentsHelp();
+    void explorerManualPage();
+    void lintianFindsNothing();
 
 private:
     static void addInstalledFiles();
@@ -147,6 +151,11 @@ void tst_Package::addInstalledFiles()
     QTest::newRow("administration command") << u"bin/vlq2-admin"_s << 0;
     QTest::newRow("export command") << u"bin/vlq2-export"_s << 0;
     QTest::newRow("menu entry") << u"share/applications/vlq2.desktop"_s << 0;
+    for (const char *program : {"vlq2", "vlq2-export", "vlq2-admin"})
+        QTest::addRow("manual page %s", program)
+            << u"share/man/man1/%1.1.gz"_s.arg(QLatin1String(program)) << 0;
+    QTest::newRow("copyright") << u"share/doc/vlq2/copyright"_s << 0;
+    QTest::newRow("changelog") << u"share/doc/vlq2/changelog.Debian.gz"_s << 0;
     for (const int size : {16, 32, 48, 64, 96})
         QTest::addRow("icon %dx%d", size, size)
             << u"share/icons/hicolor/%1x%1/apps/vlq2.png"_s.arg(size) << size;
@@ -229,7 +238,7 @@ QString tst_Package::controlField(const QString &name) const
 void tst_Package::packageFileName()
 {
     QCOMPARE(QFileInfo(m_package).fileName(),
-             u"vlq2_%1_%2.deb"_s.arg(QStringLiteral(VLQ2_VERSION), architecture()));
+             u"vlq2_%1_%2.deb"_s.arg(QStringLiteral(VLQ2_DEBIAN_VERSION), architecture()));
 }
 
 void tst_Package::packageControl_data()
@@ -238,8 +247,10 @@ void tst_Package::packageControl_data()
     QTest::addColumn<QString>("pattern");
 
     QTest::newRow("package") << u"Package"_s << u"^vlq2$"_s;
+    // The program's version and the Debian revision of its packaging.
     QTest::newRow("version") << u"Version"_s
-                             << u"^%1$"_s.arg(QRegularExpression::escape(QStringLiteral(VLQ2_VERSION)));
+                             << u"^%1-[0-9]+$"_s.arg(
+                                    QRegularExpression::escape(QStringLiteral(VLQ2_VERSION)));
     QTest::newRow("architecture") << u"Architecture"_s << u"^%1$"_s.arg(architecture());
     QTest::newRow("section") << u"Section"_s << u"^database$"_s;
     QTest::newRow("maintainer") << u"Maintainer"_s << u"^.+ <.+@.+>$"_s;
@@ -301,6 +312,93 @@ void tst_Package::packageContents()
     }
     QVERIFY2(!mode.isEmpty(), qPrintable(wanted + u" is not in the package:\n"_s + m_contents));
     QCOMPARE(mode.left(4), path.startsWith(u"bin/"_s) ? u"-rwx"_s : u"-rw-"_s);
+}
+
+// What "man" shows of an installed manual page: plain text, lines not hyphenated, blanks
+// collapsed, so that a phrase reads the same wherever the page breaks its lines.
+static QString manualPageText(const QString &page)
+{
+    QProcess man;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    environment.insert(u"MANWIDTH"_s, u"100"_s);
+    man.setProcessEnvironment(environment);
+    man.start(tool(u"man"_s), {u"--no-hyphenation"_s, u"--no-justification"_s, u"-l"_s, page});
+    if (!man.waitForFinished(-1) || man.exitCode() != 0)
+        return {};
+    QString text = QString::fromUtf8(man.readAllStandardOutput());
+    text.remove(QRegularExpression(u".\\x08"_s)); // overstrike of bold and underlined letters
+    text.replace(QChar(0x2010), u'-').replace(QChar(0x2212), u'-');
+    return text.simplified();
+}
+
+void tst_Package::manualPageDocumentsHelp_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("export command") << u"vlq2-export"_s;
+    QTest::newRow("administration command") << u"vlq2-admin"_s;
+}
+
+// Every option that "--help" lists, and every exit status with its meaning, are in the page.
+void tst_Package::manualPageDocumentsHelp()
+{
+    QFETCH(QString, program);
+
+    const Run help = run(QDir(m_prefix).filePath(u"bin/"_s + program), {u"--help"_s});
+    QCOMPARE(help.exitCode, 0);
+    const QString page = manualPageText(QDir(m_prefix).filePath(u"share/man/man1/%1.1.gz"_s.arg(program)));
+    QVERIFY2(page.startsWith(u"%1(1)"_s.arg(program)), qPrintable(page.left(200)));
+
+    static const QRegularExpression option(u"(?:^|[\\s\\[(|])(--?[a-z][a-z-]*)"_s);
+    QStringList options;
+    for (auto match = option.globalMatch(help.output); match.hasNext();) {
+        const QString name = match.next().captured(1);
+        if (!options.contains(name))
+            options.append(name);
+    }
+    QVERIFY2(options.size() > 5, qPrintable(help.output));
+    for (const QString &name : std::as_const(options))
+        QVERIFY2(page.contains(
+                     QRegularExpression(u"(?<![\\w-])%1(?![\\w-])"_s.arg(QRegularExpression::escape(name)))),
+                 qPrintable(program + u": "_s + name + u" is not in the manual page"_s));
+
+    const QString exitCodes = help.output.section(u"Códigos de saída:"_s, 1);
+    QVERIFY2(!exitCodes.isEmpty(), qPrintable(help.output));
+    static const QRegularExpression exitLine(u"^\\s+(\\d+)\\s+(.+)$"_s, QRegularExpression::MultilineOption);
+    int count = 0;
+    for (auto match = exitLine.globalMatch(exitCodes); match.hasNext(); ++count) {
+        const auto line = match.next();
+        const QString entry = line.captured(1) + u' ' + line.captured(2).simplified();
+        QVERIFY2(page.contains(entry),
+                 qPrintable(program + u": exit status \""_s + entry + u"\" is not in the manual page"_s));
+    }
+    QVERIFY(count > 0);
+}
+
+// The explorer has no "--help": its page names its four options and the settings files.
+void tst_Package::explorerManualPage()
+{
+    const QString page = manualPageText(QDir(m_prefix).filePath(u"share/man/man1/vlq2.1.gz"_s));
+    QVERIFY2(page.startsWith(u"vlq2(1)"_s), qPrintable(page.left(200)));
+    for (const QString &text : {u"-dbpath CAMINHO"_s, u"-uname UTILIZADOR_BD"_s, u"-upass SENHA_BD"_s,
+                                u"-ignoredbver"_s, u"/etc/vlq2/vlq2.conf"_s, u"vlq2-admin configure"_s})
+        QVERIFY2(page.contains(text), qPrintable(text));
+}
+
+// Debian's own check of the package: no error, no warning, and none of the notes it gives at
+// its most pedantic level (packaging/lintian-overrides says why three do not apply).
+void tst_Package::lintianFindsNothing()
+{
+    QProcess lintian;
+    lintian.start(
+        tool(u"lintian"_s),
+        {u"--display-info"_s, u"--pedantic"_s, u"--fail-on"_s, u"error,warning,info,pedantic"_s, m_package});
+    QVERIFY(lintian.waitForFinished(-1));
+    const QString output = QString::fromUtf8(lintian.readAllStandardOutput());
+    QString errors = QString::fromUtf8(lintian.readAllStandardError());
+    // Its one remark when run by root, as CI runs, is about itself, not the package.
+    errors.remove(u"running with root privileges is not recommended!\n"_s);
+    QVERIFY2(lintian.exitCode() == 0 && output.isEmpty() && errors.isEmpty(), qPrintable(output + errors));
 }
 
 QTEST_GUILESS_MAIN(tst_Package)

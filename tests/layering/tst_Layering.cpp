@@ -23,8 +23,8 @@ struct Library
 };
 
 // Folders that hold no library of the program.
-const QStringList NotLibraries {u"tests"_s, u"bench"_s,   u"fuzz"_s,  u"packaging"_s,
-                                u"demo"_s,  u"scripts"_s, u"cmake"_s, u"admin"_s};
+const QStringList NotLibraries {u"tests"_s, u"bench"_s,   u"fuzz"_s, u"packaging"_s,
+                                u"demo"_s,  u"scripts"_s, u"cmake"_s};
 
 // What a library without widgets must not link, directly or through another library.
 const QStringList WidgetTargets {u"Qt6::Widgets"_s, u"Qt6::PrintSupport"_s, u"QScintilla::QScintilla"_s};
