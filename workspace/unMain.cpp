@@ -157,9 +157,7 @@ void TfrmMain::FormShow()
 
 void TfrmMain::clearLayoutStream()
 {
-    LayoutStream.close();
-    LayoutStream.setData(QByteArray());
-    LayoutStream.open(QIODevice::ReadWrite);
+    setLayoutBytes({});
 }
 
 void TfrmMain::setResultsTabVisible(bool visible)
