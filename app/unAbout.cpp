@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -57,7 +59,10 @@ TfrmAbout::TfrmAbout(QWidget *parent)
 
     Label3 = new ui::LinkLabel(u"www.vlq2.pt/explorador"_s, Panel1);
     setLinkStyle(Label3, true, Qt::black);
-    Label3->move(166, 182);
+    // At its designed place, unless the sentence before it runs that far with the fonts at
+    // hand: then a space's width after the sentence.
+    const int afterLabel2 = Label2->x() + Label2->fontMetrics().horizontalAdvance(Label2->text() + u' ');
+    Label3->move(std::max(166, afterLabel2), 182);
     Label3->adjustSize();
 
     lVersao = new QLabel(Panel1);

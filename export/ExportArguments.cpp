@@ -1,5 +1,8 @@
 #include "export/ExportArguments.h"
 
+#include "output/ReportRenderer.h"
+
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -8,9 +11,10 @@ namespace exportcli {
 
 namespace {
 
-const QStringList ValueOptions = {
-    u"-dbpath"_s, u"-uname"_s, u"-upass"_s,  u"--user"_s, u"--password"_s, u"--password-file"_s, u"--firma"_s,
-    u"--local"_s, u"--file"_s, u"--saved"_s, u"--sql"_s,  u"--param"_s,    u"--format"_s,        u"--out"_s};
+const QStringList ValueOptions
+    = {u"-dbpath"_s,  u"-uname"_s,  u"-upass"_s,  u"--user"_s,  u"--password"_s, u"--password-file"_s,
+       u"--firma"_s,  u"--local"_s, u"--file"_s,  u"--saved"_s, u"--sql"_s,      u"--param"_s,
+       u"--format"_s, u"--out"_s,   u"--scale"_s, u"--fit"_s};
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -38,6 +42,49 @@ OutputFormat formatOf(const QString &text)
             return format;
     }
     fail(u"Formato desconhecido: '%1'. Os formatos são csv, html, xml, xls e pdf."_s.arg(text));
+}
+
+// A whole number from low to high written in decimal digits alone, or nothing.
+std::optional<int> numberIn(const QString &text, int low, int high)
+{
+    static const QRegularExpression digits(u"^[0-9]{1,9}$"_s);
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    const int number = text.toInt();
+    if (number < low || number > high)
+        return std::nullopt;
+    return number;
+}
+
+int percentOf(const QString &text)
+{
+    QString number = text.trimmed();
+    if (number.endsWith(u'%'))
+        number.chop(1);
+    const std::optional<int> percent
+        = numberIn(number.trimmed(), output::ScaleLimits::MinPercent, output::ScaleLimits::MaxPercent);
+    if (!percent)
+        fail(u"A escala de --scale tem de ser uma percentagem inteira de %1 a %2: '%3'."_s.arg(
+            QString::number(output::ScaleLimits::MinPercent),
+            QString::number(output::ScaleLimits::MaxPercent), text));
+    return *percent;
+}
+
+std::pair<int, int> pagesOf(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(u'x', Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    const std::optional<int> wide = parts.size() == 2
+        ? numberIn(parts.at(0).trimmed(), 1, output::ScaleLimits::MaxPagesWide)
+        : std::nullopt;
+    const std::optional<int> tall = parts.size() == 2
+        ? numberIn(parts.at(1).trimmed(), 1, output::ScaleLimits::MaxPagesTall)
+        : std::nullopt;
+    if (!wide || !tall)
+        fail(u"O valor de --fit tem a forma LARGURAxALTURA, em páginas, com a largura de 1 a %1 e a altura "
+             u"de 1 a %2 (por exemplo 1x5): '%3'."_s.arg(QString::number(output::ScaleLimits::MaxPagesWide),
+                                                         QString::number(output::ScaleLimits::MaxPagesTall),
+                                                         text));
+    return {*wide, *tall};
 }
 
 std::pair<QString, QString> parameterOf(const QString &text, QSet<QString> &seen)
@@ -109,6 +156,10 @@ ExportArguments parseArguments(const QStringList &arguments)
             parsed.format = formatOf(value);
         } else if (option == u"--out"_s) {
             parsed.out = value;
+        } else if (option == u"--scale"_s) {
+            parsed.scalePercent = percentOf(value);
+        } else if (option == u"--fit"_s) {
+            parsed.fitPages = pagesOf(value);
         } else {
             sources.append(option);
             parsed.query = value;
@@ -130,6 +181,10 @@ ExportArguments parseArguments(const QStringList &arguments)
         fail(u"Indique o formato do ficheiro com --format (csv, html, xml, xls ou pdf)."_s);
     if (parsed.out.isEmpty())
         fail(u"Indique o ficheiro a escrever com --out."_s);
+    if (parsed.scalePercent && parsed.fitPages)
+        fail(u"Indique a escala do relatório com --scale ou com --fit, não com as duas."_s);
+    if ((parsed.scalePercent || parsed.fitPages) && parsed.format != OutputFormat::Pdf)
+        fail(u"As opções --scale e --fit só valem com --format pdf."_s);
     return parsed;
 }
 
@@ -140,7 +195,8 @@ QString usageText()
               --user NOME (--password SENHA | --password-file FICHEIRO)
               [--firma N --local N]
               (--file CONSULTA.vlq | --saved ID-OU-DESCRIÇÃO | --sql TEXTO)
-              [--param NOME=VALOR]... --format csv|html|xml|xls|pdf --out FICHEIRO|-
+              [--param NOME=VALOR]... --format csv|html|xml|xls|pdf
+              [--scale PERCENTAGEM | --fit LARGURAxALTURA] --out FICHEIRO|-
 
 Executa uma consulta do Explorador de dados sem abrir janelas e escreve o resultado
 no ficheiro indicado, tal como a grelha o mostra com o esquema guardado com a consulta
@@ -169,6 +225,13 @@ Opções:
                             :FIRMA_ACTIVA e :LOCAL_ACTIVO são a firma e o local activos e
                             não se indicam.
   --format FORMATO          csv, html, xml, xls (Excel 97-2003) ou pdf
+  --scale PERCENTAGEM       só com pdf: o relatório a esta percentagem do tamanho da
+                            grelha (de 10 a 500), reduzido à largura da página quando
+                            a excede
+  --fit LARGURAxALTURA      só com pdf: o relatório reduzido (nunca ampliado) para caber
+                            neste número de páginas de largura e de altura (por exemplo
+                            1x5; largura de 1 a 99, altura de 1 a 999). Sem --scale nem
+                            --fit o relatório cabe numa página, como na impressão
   --out FICHEIRO            ficheiro a escrever; um ficheiro com o mesmo nome é substituído
                             (uma ligação simbólica é seguida); uma pasta, um dispositivo ou
                             um FIFO com esse nome é recusado. Com "-" o resultado é escrito

@@ -41,6 +41,12 @@ struct ExportArguments
 
     OutputFormat format = OutputFormat::Csv;
     QString out; // the file to write, or "-" for standard output
+
+    // The PDF report's scale, as the print preview's options set it: a percentage of the
+    // grid's own size (no wider than a page), or a number of pages across and down to fit.
+    // Neither: one page, the print's default.
+    std::optional<int> scalePercent;
+    std::optional<std::pair<int, int>> fitPages;
 };
 
 // Reads the arguments after the program name. Throws CommandError (BadArguments) with a

@@ -27,6 +27,7 @@
 
 #include <csignal>
 #include <new>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -348,6 +349,13 @@ private:
         settings.caption = query.name;
         settings.companyName = m_database.dbFirmas.asText(u"NOME"_s);
         settings.levelCaption = levelCaption;
+        if (m_arguments.scalePercent) {
+            settings.scaleMode = output::ScaleMode::Percentage;
+            settings.percent = *m_arguments.scalePercent;
+        } else if (m_arguments.fitPages) {
+            settings.scaleMode = output::ScaleMode::FitToPages;
+            std::tie(settings.pagesWide, settings.pagesTall) = *m_arguments.fitPages;
+        }
         const output::ExportOptions options {query.name};
         if (m_arguments.out == StandardOutput) {
             writeStandardOutput(data, settings, options);

@@ -19,6 +19,7 @@ public:
     qint64 QueryId = 0; // ID of its row of SQL01; 0 for none or for a query read from a file
     QString QueryName;
     QBuffer LayoutStream; // the grid layout saved with it; empty for none
+    QString LayoutFile; // the query file LayoutStream was read from; empty for none
     QString ParamsText; // the parameter values of the last execution
 
     // The editor's lines joined by line breaks ('\n'), and the break they are saved with.
@@ -31,8 +32,9 @@ public:
     // "VLQ2 - Explorador de dados [QueryName]".
     virtual void UpdateCaption() = 0;
 
-    // Empties LayoutStream, fills it with these bytes and rewinds it.
-    void setLayoutBytes(const QByteArray &bytes);
+    // Empties LayoutStream, fills it with these bytes and rewinds it; fromFile names the query
+    // file they were read from.
+    void setLayoutBytes(const QByteArray &bytes, const QString &fromFile = {});
 };
 
 } // namespace library

@@ -97,7 +97,7 @@ TfrmOpenSaveDlg::TfrmOpenSaveDlg(db::Connection &connection, library::QueryHost 
     acNovo->setShortcut(QKeySequence(Qt::Key_Insert));
 
     barPrincipal->addActions({acAbrir, acAbrirFicheiro, acGuardar, acGuardarFicheiro, acCancelar});
-    barPrincipal->addSeparator();
+    m_recordsSeparator = barPrincipal->addSeparator();
     barPrincipal->addActions({acNovo, acApagar});
 
     connect(acAbrir, &QAction::triggered, this, ui::guard(this, &TfrmOpenSaveDlg::acAbrirExecute));
@@ -157,7 +157,7 @@ int TfrmOpenSaveDlg::run(bool openMode)
     setWindowTitle(openMode ? u"Abrir"_s : u"Guardar"_s);
     acAbrir->setVisible(openMode);
     acAbrirFicheiro->setVisible(openMode);
-    for (QAction *action : {acGuardar, acGuardarFicheiro, acNovo, acApagar})
+    for (QAction *action : {acGuardar, acGuardarFicheiro, m_recordsSeparator, acNovo, acApagar})
         action->setVisible(!openMode);
     readList(m_host.QueryId);
     actionsOpenSave->update();
@@ -306,7 +306,7 @@ void TfrmOpenSaveDlg::acAbrirFicheiroExecute()
         return;
     const library::QueryFileContents contents = library::readQueryFile(fileName);
     m_host.loadQueryText(library::withLineBreaks(contents.sql, contents.lineBreak));
-    m_host.setLayoutBytes(contents.layout);
+    m_host.setLayoutBytes(contents.layout, fileName);
     m_host.QueryId = 0;
     m_host.QueryName = contents.title;
     m_host.UpdateCaption();

@@ -86,6 +86,8 @@ private:
     bool followSelection();
     bool listEmpty() const;
 
+    // Before Novo and Apagar: shown with them, in the save mode only.
+    QAction *m_recordsSeparator = nullptr;
     db::Connection &m_connection;
     library::QueryHost &m_host;
     int m_designColumn = -1;

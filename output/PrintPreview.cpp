@@ -85,13 +85,13 @@ ReportOptionsDialog::ReportOptionsDialog(QWidget *parent)
     auto *scale = new QGroupBox(u" Escala "_s, this);
     rbAjustar = new QRadioButton(u"A&justar a"_s, scale);
     rbAjustar->setObjectName(u"rbAjustar"_s);
-    edLargura = spinBox(scale, u"edLargura"_s, 99);
-    edAltura = spinBox(scale, u"edAltura"_s, 999);
+    edLargura = spinBox(scale, u"edLargura"_s, ScaleLimits::MaxPagesWide);
+    edAltura = spinBox(scale, u"edAltura"_s, ScaleLimits::MaxPagesTall);
     rbPercentagem = new QRadioButton(u"&Percentagem do tamanho normal:"_s, scale);
     rbPercentagem->setObjectName(u"rbPercentagem"_s);
-    edPercentagem = spinBox(scale, u"edPercentagem"_s, 500);
+    edPercentagem = spinBox(scale, u"edPercentagem"_s, ScaleLimits::MaxPercent);
     edPercentagem->setSuffix(u" %"_s);
-    edPercentagem->setMinimum(10);
+    edPercentagem->setMinimum(ScaleLimits::MinPercent);
     cbReduzir = new QCheckBox(u"&Reduzir à largura da página"_s, scale);
     cbReduzir->setObjectName(u"cbReduzir"_s);
 

@@ -10,6 +10,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -66,7 +67,13 @@ struct ReportRenderer::Private
     Private(const grid::GridData &data, const grid::ColumnSet &columns, const ReportSettings &settings);
 
     qreal lineHeight(const grid::Line &line) const;
-    qreal repeatedHeight() const { return captionHeight + rowHeight + footerHeight + filterHeight; }
+    // The level caption's lines when a page holds this much width of the grid.
+    QStringList captionLinesIn(qreal width) const;
+    qreal repeatedHeight(qreal atScale) const
+    {
+        return captionLinesIn(content.width() / atScale).size() * rowHeight + rowHeight + footerHeight
+            + filterHeight;
+    }
     // The vertical pages at this scale, counted up to `limit`; `starts` gets the first line of
     // each page and the line count at the end.
     int paginate(qreal atScale, int limit, std::vector<int> *starts) const;
@@ -107,6 +114,7 @@ struct ReportRenderer::Private
     qreal reportWidth = 0;
 
     qreal rowHeight = 0;
+    QStringList captionLines; // at the report's scale
     qreal captionHeight = 0;
     qreal footerHeight = 0;
     qreal filterHeight = 0;
@@ -145,7 +153,6 @@ ReportRenderer::Private::Private(const grid::GridData &data, const grid::ColumnS
     }
 
     rowHeight = std::ceil(metrics.height() + 2 * RowPadding);
-    captionHeight = settings.levelCaption.trimmed().isEmpty() ? 0 : rowHeight;
     for (int index : shown) {
         const int field = columns.at(index).field;
         footerLines = std::max(
@@ -176,7 +183,31 @@ ReportRenderer::Private::Private(const grid::GridData &data, const grid::ColumnS
         scale = fittingScale();
     }
     strips = stripsAt(scale);
+    captionLines = captionLinesIn(content.width() / scale);
+    captionHeight = captionLines.size() * rowHeight;
     paginate(scale, INT_MAX, &pageStarts);
+}
+
+// The caption (the query's name and its parameters) may be longer than the grid is wide: it
+// takes the page's width, and more lines when that is not enough.
+QStringList ReportRenderer::Private::captionLinesIn(qreal width) const
+{
+    const QString text = settings.levelCaption.simplified();
+    if (text.isEmpty())
+        return {};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal room = std::max(width - 2 * CellPadding, UnitsPerPoint);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
 }
 
 qreal ReportRenderer::Private::lineHeight(const grid::Line &line) const
@@ -187,7 +218,7 @@ qreal ReportRenderer::Private::lineHeight(const grid::Line &line) const
 int ReportRenderer::Private::paginate(qreal atScale, int limit, std::vector<int> *starts) const
 {
     // A page too small for its repeated bands still takes one line.
-    const qreal room = std::max(content.height() / atScale - repeatedHeight(), rowHeight);
+    const qreal room = std::max(content.height() / atScale - repeatedHeight(atScale), rowHeight);
     if (starts)
         starts->assign(1, 0);
     int pages = 1;
@@ -298,11 +329,19 @@ void ReportRenderer::Private::paintPageBands(QPainter &painter, int page) const
              u"%1 de %2"_s.arg(page + 1).arg(total), Qt::AlignRight, metrics);
 }
 
+// As wide as the grid's columns on the page, or as its lines need up to the page's width.
 void ReportRenderer::Private::paintCaption(QPainter &painter, const Strip &strip, qreal y) const
 {
-    const QRectF band = bandRect(strip, y, captionHeight);
-    painter.drawRect(band);
-    drawCell(painter, band, settings.levelCaption, Qt::AlignLeft, metrics);
+    qreal widest = 0;
+    for (const QString &line : captionLines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const qreal width
+        = std::max(strip.width, std::min(content.width() / scale, std::ceil(widest + 2 * CellPadding)));
+    painter.drawRect(QRectF(strip.left, y, width, captionHeight));
+    for (const QString &line : captionLines) {
+        drawCell(painter, QRectF(strip.left, y, width, rowHeight), line, Qt::AlignLeft, metrics);
+        y += rowHeight;
+    }
 }
 
 // One call for the borders of a line's cells: a call per cell costs as much as its text.

@@ -33,6 +33,15 @@ enum class ScaleMode : quint8 {
     Percentage, // at percent; with shrinkToPageWidth, no wider than one page
 };
 
+// The scales a user may choose, in the preview's options as on the command line.
+struct ScaleLimits
+{
+    static constexpr int MaxPagesWide = 99;
+    static constexpr int MaxPagesTall = 999;
+    static constexpr int MinPercent = 10;
+    static constexpr int MaxPercent = 500;
+};
+
 // How a grid is printed: the page, the scale, the texts around the grid.
 struct ReportSettings
 {

@@ -22,10 +22,10 @@ QString Fonts::defaultFolder()
 
 QString Fonts::load(const QString &folder)
 {
-    const QDir dir(folder);
-    const int regular = QFontDatabase::addApplicationFont(dir.filePath(u"tahoma.ttf"_s));
-    if (regular >= 0)
-        QFontDatabase::addApplicationFont(dir.filePath(u"tahomabd.ttf"_s));
+    // Only the regular face: Wine's bold Tahoma draws its strokes as thin as the regular ones,
+    // so bold text would not stand out. Without a bold face of the family, the font engine
+    // thickens the regular glyphs, which keeps Tahoma's advances.
+    const int regular = QFontDatabase::addApplicationFont(QDir(folder).filePath(u"tahoma.ttf"_s));
     const QStringList families
         = regular >= 0 ? QFontDatabase::applicationFontFamilies(regular) : QStringList();
     loadedFamily() = families.isEmpty() ? u"DejaVu Sans"_s : families.first();

@@ -6,12 +6,12 @@
 namespace ui {
 
 // The program's fonts. Tahoma is not a free font: Wine's metric-compatible Tahoma is loaded
-// from its files, with DejaVu Sans in its place when they are missing. The editor uses
-// Liberation Mono, metric-compatible with Courier New.
+// from its file, with DejaVu Sans in its place when it is missing; bold Tahoma is the regular
+// face thickened. The editor uses Liberation Mono, metric-compatible with Courier New.
 class Fonts
 {
 public:
-    // Loads Tahoma (regular and bold) from the folder once; returns the family the windows use.
+    // Loads Tahoma from the folder once; returns the family the windows use.
     static QString load(const QString &folder = defaultFolder());
     static QString defaultFolder();
 

@@ -242,8 +242,12 @@ QList<ToolbarHome> TfrmMain::toolbarHomes()
 QMenu *TfrmMain::createPopupMenu()
 {
     auto *menu = new QMenu(this);
-    for (const ToolbarHome &home : toolbarHomes())
-        menu->addAction(home.bar->toggleViewAction());
+    for (const ToolbarHome &home : toolbarHomes()) {
+        // Qt checks a bar's box only once the bar has been on screen.
+        QAction *toggle = home.bar->toggleViewAction();
+        toggle->setChecked(toolbarOn(home.bar));
+        menu->addAction(toggle);
+    }
     menu->addSeparator();
     menu->addAction(u"Personali&zar..."_s, this, &TfrmMain::customizeToolBars);
     return menu;

@@ -4,6 +4,7 @@
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "output/PrintPreview.h"
+#include "output/PrintSetup.h"
 
 void TfrmMain::acImprimirExecute()
 {
@@ -12,6 +13,10 @@ void TfrmMain::acImprimirExecute()
     PrintSettings.companyName = PrintPageHeaderLeft;
     PrintSettings.levelCaption = resultLevelCaption();
     const grid::GridView *view = gridResultsDBTableView1;
+    const output::ReportSettings before = PrintSettings;
     output::PrintPreview preview(view->gridModel()->gridData(), view->columns(), PrintSettings, this);
     preview.exec();
+    // Kept at once, not at the end: the choice outlasts a program that ends badly.
+    if (!output::samePrintSetup(before, PrintSettings))
+        output::writePrintSetup(PrintSettings);
 }

@@ -2,6 +2,7 @@
 
 #include "workspace/unMain.h"
 
+#include "base/Error.h"
 #include "grid/Grid.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
@@ -10,8 +11,11 @@
 #include "ui/Application.h"
 #include "ui/ErrorBoundary.h"
 
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
 
 void TfrmMain::clearResultColumns()
 {
@@ -44,9 +48,13 @@ void TfrmMain::applyStoredLayout()
     try {
         gridResultsDBTableView1->restoreLayout(LayoutStream);
     } catch (const grid::LayoutError &error) {
-        // The result is good without its arrangement: say so, and let the execution finish
-        // with the default columns.
-        ui::Application::showException(error);
+        // The result is good without its arrangement: say so, and where the arrangement came
+        // from, and let the execution finish with the default columns.
+        QString message = error.message();
+        if (!LayoutFile.isEmpty())
+            message += u"\rFicheiro: "_s + QDir::toNativeSeparators(LayoutFile);
+        message += u"\rA consulta é aberta com as colunas por omissão."_s;
+        ui::Application::showException(base::Error(message));
     }
 }
 

@@ -58,7 +58,7 @@ SqlEditor::SqlEditor(QWidget *parent)
     setEolMode(EolWindows);
     setLexer(m_lexer);
     // The horizontal scroll bar follows the longest line instead of a fixed width.
-    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+    restartScrollWidth();
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
 
     const QFont gutter = ui::Fonts::editor(8);
@@ -79,15 +79,26 @@ QByteArray SqlEditor::fromMimeData(const QMimeData *source, bool &rectangular) c
 void SqlEditor::setText(const QString &text)
 {
     const bool modified = isModified();
-    QsciScintilla::setText(text);
-    setEolMode(eolModeOf(text, eolMode()));
+    setUnsavedText(text);
     setModified(modified);
 }
 
 void SqlEditor::setUnsavedText(const QString &text)
 {
     QsciScintilla::setText(text);
+    restartScrollWidth();
     setEolMode(eolModeOf(text, eolMode()));
+}
+
+void SqlEditor::clear()
+{
+    QsciScintilla::clear();
+    restartScrollWidth();
+}
+
+void SqlEditor::restartScrollWidth()
+{
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
 }
 
 void SqlEditor::setTableNames(const QStringList &names)

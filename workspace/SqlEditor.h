@@ -37,6 +37,7 @@ public:
     // Keeps the modified flag as it was: a text put in by the program is not a change of the
     // user's.
     void setText(const QString &text) override;
+    void clear() override;
     // A text that has not been saved anywhere: set as a change, so that the editor counts as
     // modified.
     void setUnsavedText(const QString &text);
@@ -51,5 +52,9 @@ protected:
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
 private:
+    // The horizontal scroll bar grows with the longest line drawn and never shrinks by itself:
+    // a new text starts it again from that text's own lines.
+    void restartScrollWidth();
+
     SqlLexer *m_lexer;
 };

@@ -23,6 +23,11 @@ QMenu *ToolbarHost::createPopupMenu()
     return popupMenu ? popupMenu() : QMainWindow::createPopupMenu();
 }
 
+bool toolbarOn(const QToolBar *bar)
+{
+    return !bar->isHidden();
+}
+
 void resetToolbar(const ToolbarHome &home)
 {
     home.host->addToolBar(Qt::TopToolBarArea, home.bar);
@@ -88,5 +93,5 @@ void ToolbarsDialog::syncChecks()
 {
     const QSignalBlocker blocker(listBars);
     for (int i = 0; i < m_bars.size(); ++i)
-        listBars->item(i)->setCheckState(m_bars.at(i).bar->isHidden() ? Qt::Unchecked : Qt::Checked);
+        listBars->item(i)->setCheckState(toolbarOn(m_bars.at(i).bar) ? Qt::Checked : Qt::Unchecked);
 }

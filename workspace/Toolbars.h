@@ -31,6 +31,10 @@ struct ToolbarHome
     QToolBar *next = nullptr;
 };
 
+// Whether a bar is on: not hidden by the user. A bar on a page that is not shown (the results
+// before the first run) is on all the same, and shows with its page.
+bool toolbarOn(const QToolBar *bar);
+
 // Puts the bar back where it was designed, shown.
 void resetToolbar(const ToolbarHome &home);
 

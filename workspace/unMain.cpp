@@ -5,6 +5,7 @@
 
 #include "base/IniFile.h"
 #include "base/unVLQ2Tools.h"
+#include "output/PrintSetup.h"
 #include "ui/ActionList.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
@@ -141,6 +142,7 @@ void TfrmMain::createPages()
 void TfrmMain::FormCreate()
 {
     LoadWindowState();
+    output::readPrintSetup(PrintSettings);
     pgsMain->setCurrentWidget(tabSQL);
     setResultsTabVisible(false);
     QueryId = 0;
@@ -157,9 +159,7 @@ void TfrmMain::FormShow()
 
 void TfrmMain::clearLayoutStream()
 {
-    LayoutStream.close();
-    LayoutStream.setData(QByteArray());
-    LayoutStream.open(QIODevice::ReadWrite);
+    setLayoutBytes({});
 }
 
 void TfrmMain::setResultsTabVisible(bool visible)

@@ -46,8 +46,8 @@ public:
     // of the page header.
     QString PrintReportTitle;
     QString PrintPageHeaderLeft;
-    // The page setup and scale of the print, as the preview last left them: they last until
-    // the program ends.
+    // The page setup and scale of the print, as the preview last left them: kept in the
+    // per-user settings, they outlast the program (output/PrintSetup.h).
     output::ReportSettings PrintSettings;
 
     QTabWidget *pgsMain;

@@ -1,6 +1,7 @@
 #include "app/unAbout.h"
 
 #include "base/Version.h"
+#include "ui/Fonts.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -247,7 +249,6 @@ private Q_SLOTS:
                                 << u"VLQ2 - Software de Gestão e Facturação"_s << true;
         QTest::newRow("Label2") << u"Label2"_s << QPoint(12, 182) << u"Para mais informações consulte"_s
                                 << false;
-        QTest::newRow("Label3") << u"Label3"_s << QPoint(166, 182) << u"www.vlq2.pt/explorador"_s << false;
         QTest::newRow("lVersao") << u"lVersao"_s << QPoint(12, 16) << vlq2::versionLabelText() << false;
     }
 
@@ -269,6 +270,40 @@ private Q_SLOTS:
         QCOMPARE(label->text(), text);
         QCOMPARE(label->font().bold(), bold);
         QVERIFY(label->width() >= label->sizeHint().width());
+    }
+
+    // The address stands at its designed place, or further right when the sentence before it
+    // is wider in the fonts at hand; never closer than a space's width to the sentence.
+    void linkFollowsTheSentence_data()
+    {
+        QTest::addColumn<bool>("withTahoma");
+
+        QTest::newRow("Wine's Tahoma") << true;
+        QTest::newRow("DejaVu Sans in its place") << false;
+    }
+
+    void linkFollowsTheSentence()
+    {
+        QFETCH(bool, withTahoma);
+
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        const auto restoreFonts = qScopeGuard([] { ui::Fonts::load(); });
+        ui::Fonts::load(withTahoma ? ui::Fonts::defaultFolder() : empty.path());
+        TfrmAbout about;
+        QCOMPARE(about.Label3->parentWidget(), about.Panel1);
+        QCOMPARE(about.Label3->text(), u"www.vlq2.pt/explorador"_s);
+        QVERIFY(!about.Label3->font().bold());
+        QCOMPARE(about.Label3->y(), 182);
+        QVERIFY(about.Label3->width() >= about.Label3->sizeHint().width());
+
+        const QFontMetrics metrics = about.Label2->fontMetrics();
+        const int sentenceEnd = about.Label2->x() + metrics.horizontalAdvance(about.Label2->text());
+        const int space = metrics.horizontalAdvance(u' ');
+        QVERIFY2(about.Label3->x() >= sentenceEnd + space,
+                 qPrintable(
+                     u"sentence ends at %1, address starts at %2"_s.arg(sentenceEnd).arg(about.Label3->x())));
+        QCOMPARE(about.Label3->x(), std::max(166, sentenceEnd + space));
     }
 
     void formAndButtons()

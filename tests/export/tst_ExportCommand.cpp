@@ -324,6 +324,49 @@ private Q_SLOTS:
         QVERIFY(pages.contains(u"1 de "_s));
     }
 
+    // The report's scale as the preview's options give it, read back from the PDF: one A4
+    // page by default, as many as the grid's own size takes at 100 %, the pages asked for.
+    void pdfScale_data()
+    {
+        QTest::addColumn<QStringList>("scale");
+        QTest::addColumn<int>("pages"); // -1: as many as at 100 %
+
+        QTest::newRow("default: one page") << QStringList() << 1;
+        QTest::newRow("100 %") << QStringList {u"--scale"_s, u"100"_s} << -1;
+        QTest::newRow("100 % with its sign") << QStringList {u"--scale"_s, u"100%"_s} << -1;
+        QTest::newRow("1 page wide, 3 tall") << QStringList {u"--fit"_s, u"1x3"_s} << 3;
+        QTest::newRow("2 pages wide, 2 tall: the columns fit one") << QStringList {u"--fit"_s, u"2X2"_s} << 2;
+        QTest::newRow("fit never enlarges") << QStringList {u"--fit"_s, u"1x999"_s} << -1;
+    }
+
+    void pdfScale()
+    {
+        QFETCH(QStringList, scale);
+        QFETCH(int, pages);
+
+        const QStringList lines = {u"--sql"_s, u"select ID, ARTIGO, QUANTIDADE, TOTAL from DOC_LINHAS"_s,
+                                   u"--format"_s, u"pdf"_s, u"--out"_s};
+        const QString natural = path(u"natural.pdf"_s);
+        if (!QFile::exists(natural)) {
+            const Run reference = run(logIn() + lines + QStringList {natural, u"--scale"_s, u"100"_s});
+            QVERIFY2(reference.exitCode == ExitCode::Success, qPrintable(reference.err));
+        }
+        const int naturalPages = testsupport::pdfInfo(natural).pages;
+        QVERIFY2(naturalPages > 3, qPrintable(QString::number(naturalPages)));
+
+        const QString out = path(u"escala.pdf"_s);
+        QFile::remove(out);
+        const Run result = run(logIn() + lines + QStringList {out} + scale);
+        QVERIFY2(result.exitCode == ExitCode::Success, qPrintable(result.err));
+        const testsupport::PdfInfo info = testsupport::pdfInfo(out);
+        QCOMPARE(info.pages, pages < 0 ? naturalPages : pages);
+        // A4 portrait, in points.
+        QCOMPARE(qRound(info.pageSize.width()), 595);
+        QCOMPARE(qRound(info.pageSize.height()), 842);
+        QCOMPARE(testsupport::words(testsupport::pdfLines(out, info.pages).last()).mid(1),
+                 (QStringList {QString::number(info.pages), u"de"_s, QString::number(info.pages)}));
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -440,6 +483,36 @@ private Q_SLOTS:
             << u"Opção desconhecida: '--verbose'."_s;
         QTest::newRow("two queries") << logIn() + companies + QStringList {u"--file"_s, m_queryFile} + csv
                                      << int(ExitCode::BadArguments) << u"--file, --saved e --sql"_s;
+
+        const QStringList pdf = {u"--format"_s, u"pdf"_s, u"--out"_s, path(u"falha.pdf"_s)};
+        const auto scaled = [&](const QString &option, const QString &value) {
+            return logIn() + companies + pdf + QStringList {option, value};
+        };
+        const QString percent = u"tem de ser uma percentagem inteira de 10 a 500: '%1'."_s;
+        const QString pages = u"com a largura de 1 a 99 e a altura de 1 a 999 (por exemplo 1x5): '%1'."_s;
+        QTest::newRow("scale below 10 %")
+            << scaled(u"--scale"_s, u"5"_s) << int(ExitCode::BadArguments) << percent.arg(u"5"_s);
+        QTest::newRow("scale above 500 %")
+            << scaled(u"--scale"_s, u"501"_s) << int(ExitCode::BadArguments) << percent.arg(u"501"_s);
+        QTest::newRow("scale not a whole number")
+            << scaled(u"--scale"_s, u"85,5"_s) << int(ExitCode::BadArguments) << percent.arg(u"85,5"_s);
+        QTest::newRow("scale in words")
+            << scaled(u"--scale"_s, u"metade"_s) << int(ExitCode::BadArguments) << percent.arg(u"metade"_s);
+        QTest::newRow("fit without a height")
+            << scaled(u"--fit"_s, u"2"_s) << int(ExitCode::BadArguments) << pages.arg(u"2"_s);
+        QTest::newRow("fit to no pages")
+            << scaled(u"--fit"_s, u"0x5"_s) << int(ExitCode::BadArguments) << pages.arg(u"0x5"_s);
+        QTest::newRow("fit taller than the options allow")
+            << scaled(u"--fit"_s, u"1x1000"_s) << int(ExitCode::BadArguments) << pages.arg(u"1x1000"_s);
+        QTest::newRow("fit negative")
+            << scaled(u"--fit"_s, u"-1x5"_s) << int(ExitCode::BadArguments) << pages.arg(u"-1x5"_s);
+        QTest::newRow("scale and fit together")
+            << scaled(u"--scale"_s, u"50"_s) + QStringList {u"--fit"_s, u"1x2"_s}
+            << int(ExitCode::BadArguments)
+            << u"Indique a escala do relatório com --scale ou com --fit, não com as duas."_s;
+        QTest::newRow("scale of a csv file")
+            << logIn() + companies + csv + QStringList {u"--scale"_s, u"50"_s} << int(ExitCode::BadArguments)
+            << u"As opções --scale e --fit só valem com --format pdf."_s;
     }
 
     // A message on standard error, a distinct exit status, no file and never the password.
@@ -450,11 +523,13 @@ private Q_SLOTS:
         QFETCH(QString, message);
 
         QFile::remove(path(u"falha.csv"_s));
+        QFile::remove(path(u"falha.pdf"_s));
         const Run result = run(arguments);
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QVERIFY(result.out.isEmpty());
         QVERIFY(!QFile::exists(path(u"falha.csv"_s)));
+        QVERIFY(!QFile::exists(path(u"falha.pdf"_s)));
         QVERIFY(!result.err.contains(Password));
     }
 
@@ -731,9 +806,10 @@ private Q_SLOTS:
         const Run result = run({u"--help"_s});
         QCOMPARE(result.exitCode, int(ExitCode::Success));
         QVERIFY(result.out.startsWith(u"Utilização:"_s));
-        for (const QString &line : {u"--password-file FICHEIRO"_s, u"Códigos de saída:"_s,
-                                    u"11  não foi possível escrever o ficheiro"_s, u"--out FICHEIRO|-"_s,
-                                    u"Com \"-\" o resultado é escrito"_s})
+        for (const QString &line :
+             {u"--password-file FICHEIRO"_s, u"Códigos de saída:"_s,
+              u"11  não foi possível escrever o ficheiro"_s, u"--out FICHEIRO|-"_s,
+              u"Com \"-\" o resultado é escrito"_s, u"--scale PERCENTAGEM"_s, u"--fit LARGURAxALTURA"_s})
             QVERIFY2(result.out.contains(line), qPrintable(line));
         QVERIFY(result.err.isEmpty());
     }

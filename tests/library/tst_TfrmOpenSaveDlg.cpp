@@ -215,8 +215,9 @@ private Q_SLOTS:
         QTest::newRow("open") << Mode::Open << u"Abrir"_s
                               << QStringList {u"Abrir"_s, u"Abrir do ficheiro..."_s, u"Cancelar"_s};
         QTest::newRow("save") << Mode::Save << u"Guardar"_s
-                              << QStringList {u"Guardar"_s, u"Guardar para ficheiro..."_s, u"Cancelar"_s,
-                                              u"Novo"_s, u"Apagar"_s};
+                              << QStringList {u"Guardar"_s,  u"Guardar para ficheiro..."_s,
+                                              u"Cancelar"_s, u"|"_s,
+                                              u"Novo"_s,     u"Apagar"_s};
     }
 
     void modes()
@@ -227,12 +228,13 @@ private Q_SLOTS:
 
         const int result = show(mode, [&] {
             QCOMPARE(m_dialog->windowTitle(), caption);
-            // What the buttons show, "..." included.
+            // What the bar shows: the buttons' texts, "..." included, and "|" for a separator.
             QStringList captions;
             for (QAction *action : m_dialog->barPrincipal->actions()) {
-                if (action->isVisible() && !action->isSeparator())
-                    captions.append(
-                        qobject_cast<QToolButton *>(m_dialog->barPrincipal->widgetForAction(action))->text());
+                QWidget *shown = m_dialog->barPrincipal->widgetForAction(action);
+                if (!shown->isVisible())
+                    continue;
+                captions.append(action->isSeparator() ? u"|"_s : qobject_cast<QToolButton *>(shown)->text());
             }
             QCOMPARE(captions, shownActions);
             QCOMPARE(listed(), (QStringList {QString(), u"Alfa"_s, u"Beta"_s, u"Gama"_s}));

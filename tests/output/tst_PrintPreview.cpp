@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace grid;
 using namespace Qt::StringLiterals;
 
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void optionsChangeTheScale();
     void pageSetupLasts();
     void printsWhatItShows();
+    void captionTakesThePageWidth_data();
+    void captionTakesThePageWidth();
     void printToFileTargets_data();
     void printToFileTargets();
     void cancelClosesThePreview();
@@ -182,6 +186,59 @@ void tst_PrintPreview::printsWhatItShows()
     QCOMPARE(testsupport::pdfLines(path, 2).first(), u"Mercearia Conceição, Lda"_s);
     QCOMPARE(testsupport::words(testsupport::pdfLines(path, 2).last()).mid(1),
              (QStringList {u"2"_s, u"de"_s, u"2"_s}));
+}
+
+void tst_PrintPreview::captionTakesThePageWidth_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("wraps");
+
+    const QString parameters
+        = u"(Cliente: Café Central; Data inicial: 01-03-2024; Data final: 31-03-2024; Vendedor: 12)"_s;
+    QTest::newRow("wider than the grid") << u"Faturas do mês "_s + parameters << false;
+    QTest::newRow("wider than the page")
+        << u"Faturas do mês "_s + parameters + u' ' + parameters + u' ' + parameters << true;
+}
+
+// The query's name and its parameters above the grid are printed whole: across the page when
+// the grid is narrower, on more lines when the page is too.
+void tst_PrintPreview::captionTakesThePageWidth()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, wraps);
+
+    QTemporaryDir dir;
+    GridData data = gridOver(10);
+    output::ReportSettings settings;
+    settings.companyName = u"Mercearia Conceição, Lda"_s;
+    settings.levelCaption = caption;
+    output::PrintPreview preview(data, data.columns(), settings);
+    const QString path = dir.filePath(u"impresso.pdf"_s);
+    testsupport::WhenShown shown(preview.dialog(), [&] {
+        QCOMPARE(preview.previewWidget()->pageCount(), 1);
+        QPrinter *printer = preview.dialog()->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        preview.previewWidget()->print();
+    });
+    preview.exec();
+    QVERIFY(shown.ran());
+
+    // Between the page header and the column headers.
+    const QStringList lines = testsupport::pdfLines(path, 1);
+    const qsizetype headers
+        = std::ranges::find_if(lines,
+                               [](const QString &line) {
+                                   return testsupport::words(line) == QStringList {u"CLIENTE"_s, u"NUMERO"_s};
+                               })
+        - lines.cbegin();
+    QCOMPARE(lines.first(), u"Mercearia Conceição, Lda"_s);
+    QVERIFY2(headers < lines.size(), qPrintable(lines.join(u'\n')));
+    const QStringList captionLines = lines.mid(1, headers - 1);
+    QCOMPARE(captionLines.size() > 1, wraps);
+    // Compatibility forms undo the ligatures ("fi") that the text of a PDF may hold.
+    QCOMPARE(testsupport::words(captionLines.join(u' ').normalized(QString::NormalizationForm_KC)),
+             testsupport::words(caption));
 }
 
 void tst_PrintPreview::printToFileTargets_data()

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@ struct PdfInfo
     int pages = 0;
     QString title;
     QString creator;
+    QSizeF pageSize; // of the first page, in points
 };
 
 inline QString runPoppler(const QString &program, const QStringList &arguments)
@@ -37,6 +39,12 @@ inline PdfInfo pdfInfo(const QString &path)
             info.title = value;
         else if (line.startsWith(QStringLiteral("Creator:")))
             info.creator = value;
+        else if (line.startsWith(QStringLiteral("Page size:"))) {
+            // "595.276 x 841.89 pts (A4)"
+            const QStringList parts = value.split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() >= 3)
+                info.pageSize = QSizeF(parts.at(0).toDouble(), parts.at(2).toDouble());
+        }
     }
     return info;
 }

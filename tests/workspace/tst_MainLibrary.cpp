@@ -3,6 +3,7 @@
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "grid/core/Layout.h"
+#include "library/QueryFile.h"
 #include "library/SavedQueries.h"
 #include "library/unOpenSaveDlg.h"
 #include "support/Corpus.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QDir>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -275,6 +277,63 @@ private Q_SLOTS:
         QCOMPARE(messages.shown().size(), older ? 0 : 1);
         QCOMPARE(visibleColumns().contains(u"SERIE"_s), !older);
         QCOMPARE(visibleColumns().size(), older ? 4 : 5);
+    }
+
+    // A query file whose layout cannot be read: the query opens with the default columns, and
+    // the message says which file and that it does.
+    void unreadableLayoutInAFile_data()
+    {
+        QTest::addColumn<bool>("damaged"); // a layout with a byte changed, else foreign bytes
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("not a layout") << false << u"Os dados indicados não são uma disposição da grelha."_s;
+        QTest::newRow("damaged layout")
+            << true << u"A disposição guardada da grelha está danificada e não foi aplicada."_s;
+    }
+
+    void unreadableLayoutInAFile()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(QString, reason);
+        startProgram();
+        main().mmSQL->setText(Sales);
+        main().acExecutarExecute();
+        grid::ColumnSet columns = view()->columns();
+        columns[Serie].visible = false;
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        grid::saveLayout(columns, bytes);
+        QByteArray layout = bytes.data();
+        if (damaged)
+            layout[layout.size() - 1] = char(layout.back() ^ 0x5a);
+        else
+            layout = "not a layout at all";
+        const QString fileName = m_folder.filePath(u"disposição ilegível.vlq"_s);
+        library::writeQueryFile(
+            fileName,
+            {.title = u"Vendas"_s, .sql = Sales, .lineBreak = library::LineBreak::CrLf, .layout = layout});
+
+        startProgram();
+        ui::MessageScript messages;
+        ui::FileDialogScript files({fileName});
+        useDialog(main().acAbrir, [&] { frmOpenSaveDlg->acAbrirFicheiro->trigger(); });
+        QVERIFY(resultsShown());
+        QCOMPARE(visibleColumns().size(), 5);
+        QCOMPARE(messages.shown().size(), 1);
+        QCOMPARE(messages.shown()[0].kind, ui::MessageKind::Error);
+        QCOMPARE(messages.shown()[0].text,
+                 reason + u"\rFicheiro: "_s + QDir::toNativeSeparators(fileName)
+                     + u"\rA consulta é aberta com as colunas por omissão."_s);
+
+        // After Limpar, a layout that came from no file names none.
+        main().acLimparExecute();
+        main().mmSQL->setText(Sales);
+        main().LayoutStream.write("not a layout at all");
+        main().mmSQL->setModified(false);
+        main().acExecutarExecute();
+        QCOMPARE(messages.shown().size(), 2);
+        QVERIFY(!messages.shown()[1].text.contains(u"Ficheiro"_s));
+        QVERIFY(messages.shown()[1].text.endsWith(u"\rA consulta é aberta com as colunas por omissão."_s));
     }
 };
 

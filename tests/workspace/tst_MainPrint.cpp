@@ -2,15 +2,21 @@
 #include "workspace/unMain.h"
 
 #include "MainFixture.h"
+#include "base/unVLQ2Tools.h"
+#include "output/PrintPreview.h"
 #include "support/DemoDatabase.h"
 #include "support/Modal.h"
 #include "support/PdfText.h"
 #include "ui/MessageBox.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,6 +112,59 @@ private Q_SLOTS:
         QCOMPARE(orientation, QPageLayout::Landscape);
         QCOMPARE(testsupport::pdfInfo(path).title, u"Segunda"_s);
         QCOMPARE(testsupport::pdfLines(path, 1).at(1), u"Segunda"_s);
+    }
+
+    // The scale and the page setup chosen in one start are those of the next; a start with
+    // nothing kept prints on one page.
+    void scaleAndPageSetupLastAcrossStarts()
+    {
+        QDir(m_folder.path()).mkdir(u"program"_s);
+        vlq2::setConfigLocations(
+            {m_folder.filePath(u"program"_s), m_folder.filePath(u"vlq2.conf"_s), QString()});
+        const auto forget = qScopeGuard([] { vlq2::setConfigLocations({}); });
+        const QString sql = u"select a.ID, a.ARTIGO, b.ID as OUTRO from DOC_LINHAS a, DOC_LINHAS b"_s;
+        int pagesAt100 = 0;
+        {
+            ui::MessageScript script;
+            TfrmMain main;
+            logIn(main);
+            main.show();
+            execute(main, u"Primeira"_s, sql);
+            const QString path = printFromPreview(main, u"primeira.pdf"_s, [&](QPrintPreviewDialog *preview) {
+                auto *widget = preview->findChild<QPrintPreviewWidget *>();
+                QCOMPARE(widget->pageCount(), 1);
+                for (QAction *action : preview->findChildren<QAction *>()) {
+                    if (action->text() == u"&Horizontal"_s)
+                        action->trigger();
+                }
+                testsupport::whenModalShows<output::ReportOptionsDialog>(
+                    [](output::ReportOptionsDialog *options) {
+                        options->rbPercentagem->setChecked(true);
+                        options->edPercentagem->setValue(100);
+                        options->accept();
+                    });
+                preview->findChild<QAction *>(u"acOpcoes"_s)->trigger();
+                pagesAt100 = widget->pageCount();
+            });
+            QVERIFY(pagesAt100 > 1);
+            QCOMPARE(testsupport::pdfInfo(path).pages, pagesAt100);
+            QVERIFY(script.shown().isEmpty());
+        }
+
+        ui::MessageScript script;
+        TfrmMain next;
+        QCOMPARE(next.PrintSettings.scaleMode, output::ScaleMode::Percentage);
+        QCOMPARE(next.PrintSettings.percent, 100);
+        logIn(next);
+        next.show();
+        execute(next, u"Segunda"_s, sql);
+        const QString path = printFromPreview(next, u"segunda.pdf"_s);
+        const testsupport::PdfInfo info = testsupport::pdfInfo(path);
+        QCOMPARE(info.pages, pagesAt100);
+        QVERIFY(info.pageSize.width() > info.pageSize.height()); // A4 across
+        QCOMPARE(qRound(info.pageSize.width()), 842);
+        QCOMPARE(testsupport::pdfLines(path, 1).at(1), u"Segunda"_s);
+        QVERIFY(script.shown().isEmpty());
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +136,48 @@ private Q_SLOTS:
 
         QTest::newRow("plain text") << u" where ID = 1"_s << u"select * from T where ID = 1"_s << false;
         QTest::newRow("a NUL inside") << u" where ID = 1\u0000; delete"_s << u"select * from T"_s << true;
+    }
+
+    // A new text (or none) has its own scroll width: a long line gone takes its scroll bar
+    // with it.
+    void newTextDropsTheOldScrollWidth_data()
+    {
+        QTest::addColumn<QString>("how");
+
+        QTest::newRow("cleared") << u"clear"_s;
+        QTest::newRow("another query opened") << u"setText"_s;
+        QTest::newRow("a recovered text") << u"setUnsavedText"_s;
+    }
+
+    void newTextDropsTheOldScrollWidth()
+    {
+        QFETCH(QString, how);
+
+        SqlEditor editor;
+        editor.resize(400, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setText(u"select "_s + QString(300, u'x') + u" from T"_s);
+        editor.repaint();
+        QTRY_VERIFY(editor.horizontalScrollBar()->isVisible());
+        QVERIFY(editor.horizontalScrollBar()->maximum() > 0);
+
+        const QString shortText = u"select 1\r\nfrom T"_s;
+        if (how == u"clear"_s)
+            editor.clear();
+        else if (how == u"setText"_s)
+            editor.setText(shortText);
+        else
+            editor.setUnsavedText(shortText);
+        editor.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(editor.horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!editor.horizontalScrollBar()->isVisible());
+
+        // It still grows with a long line typed afterwards.
+        editor.append(QString(300, u'y'));
+        editor.repaint();
+        QTRY_VERIFY(editor.horizontalScrollBar()->isVisible());
     }
 
     // A NUL would end the editor's copy of the text where it stands; the rest would be lost

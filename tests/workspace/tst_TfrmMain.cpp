@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -28,6 +29,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -440,6 +443,25 @@ private Q_SLOTS:
         QCOMPARE(main.mmSQL->isModified(), modified);
     }
 
+    // The editor scrolled for a long line; after Limpar there is no line to scroll to.
+    void limparDropsTheScrollBar()
+    {
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QScrollBar *bar = main.mmSQL->horizontalScrollBar();
+        main.mmSQL->setFocus();
+        QTest::keyClicks(main.mmSQL, u"select "_s + QString(200, u'x') + u" from rdb$database"_s);
+        main.mmSQL->repaint();
+        QTRY_VERIFY(bar->isVisible());
+
+        main.acLimpar->trigger();
+        main.mmSQL->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->maximum(), 0);
+        QVERIFY(!bar->isVisible());
+    }
+
     void limpar()
     {
         ui::MessageScript script;
@@ -740,6 +762,54 @@ private Q_SLOTS:
         main.acAcercaDe->trigger();
         QCOMPARE(opened, 1);
         QVERIFY(script.shown().isEmpty());
+    }
+
+    // The docks' menu and "Personalizar" tell the same of every bar, the results bar included
+    // before its page was ever shown.
+    void toolbarMenuAgreesWithPersonalizar_data()
+    {
+        QTest::addColumn<int>("hiddenRow"); // -1: none
+        QTest::addColumn<bool>("fromMenu"); // hidden with the menu, else with "Personalizar"
+
+        QTest::newRow("every bar on") << -1 << false;
+        QTest::newRow("Editar off from the menu") << 2 << true;
+        QTest::newRow("Resultados off from the menu") << 3 << true;
+        QTest::newRow("Resultados off from Personalizar") << 3 << false;
+    }
+
+    void toolbarMenuAgreesWithPersonalizar()
+    {
+        QFETCH(int, hiddenRow);
+        QFETCH(bool, fromMenu);
+
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QList<ToolbarHome> homes = main.toolbarHomes();
+        if (hiddenRow >= 0 && fromMenu) {
+            std::unique_ptr<QMenu> menu(main.createPopupMenu());
+            menu->actions().at(hiddenRow)->trigger();
+        } else if (hiddenRow >= 0) {
+            ToolbarsDialog dialog(homes, &main);
+            dialog.listBars->item(hiddenRow)->setCheckState(Qt::Unchecked);
+        }
+
+        std::unique_ptr<QMenu> menu(main.createPopupMenu());
+        ToolbarsDialog dialog(homes, &main);
+        for (int row = 0; row < homes.size(); ++row) {
+            const bool on = row != hiddenRow;
+            QCOMPARE(menu->actions().at(row)->text(), homes.at(row).bar->windowTitle());
+            QCOMPARE(menu->actions().at(row)->isChecked(), on);
+            QCOMPARE(dialog.listBars->item(row)->checkState(), on ? Qt::Checked : Qt::Unchecked);
+        }
+
+        // Shown again from the menu, a bar is on in both.
+        if (hiddenRow >= 0) {
+            menu->actions().at(hiddenRow)->trigger();
+            std::unique_ptr<QMenu> after(main.createPopupMenu());
+            QVERIFY(after->actions().at(hiddenRow)->isChecked());
+            QCOMPARE(ToolbarsDialog(homes, &main).listBars->item(hiddenRow)->checkState(), Qt::Checked);
+        }
     }
 
     void customizeToolbars_data()
