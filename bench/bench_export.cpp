@@ -1,5 +1,7 @@
 // bench_export [DATABASE] [--user U] [--password P] [--sql SQL] [--group FIELD] [--sum FIELD]
 //              [--keep FOLDER]
+// bench_export [DATABASE] [--user U] [--password P] [--sql SQL] --side-by-side PROGRAM
+//              [--login USER PASSWORD] [--runs N] [--keep FOLDER]
 //
 // The exports of a large result: fetches every row through db::Dataset (DATABASE defaults to
 // /tmp/big.fdb, made by scripts/make-demo-db /tmp/big.fdb --lines 1000000), then writes it as
@@ -10,6 +12,14 @@
 // size of the held result. --group groups the rows by FIELD with the sum of --sum (TOTAL) in
 // every group's footer and the grid's, groups that HTML, XML and XLS write with their rows.
 // --keep leaves the files in FOLDER, to be opened.
+//
+// --side-by-side runs, each as a process of its own over the same statement, one after the
+// other (an embedded database is opened by one process at a time): a plain fetch-and-convert
+// loop (this program again, fetching through db::Dataset a batch at a time on one thread and
+// writing each row with fprintf as it arrives, nothing held), the vlq2-export PROGRAM writing
+// CSV (logged in as --login, by default admin vlq2demo, the demo's) and isql-fb. Prints for
+// each the best of --runs runs (3 by default) in wall-clock time, its ratio to the plain loop,
+// the processor time, the output's size and the process's peak resident size.
 
 #include "BestOf.h"
 #include "ProcessMemory.h"
@@ -25,6 +35,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -37,11 +48,16 @@ struct Options
 {
     QString database = u"/tmp/big.fdb"_s;
     QString user = u"SYSDBA"_s;
-    QString password;
+    QString password = u"masterkey"_s;
     QString sql = u"select * from DOC_LINHAS"_s;
     QString keep;
     QString group;
     QString sum = u"TOTAL"_s;
+    QString exportProgram; // --side-by-side
+    QString loginUser = u"admin"_s;
+    QString loginPassword = u"vlq2demo"_s;
+    int runs = 3;
+    QString plainLoopOut; // the plain loop's own process
 };
 
 Options parse(const QStringList &arguments)
@@ -62,6 +78,14 @@ Options parse(const QStringList &arguments)
             options.group = value, ++i;
         else if (a == u"--sum")
             options.sum = value, ++i;
+        else if (a == u"--side-by-side")
+            options.exportProgram = value, ++i;
+        else if (a == u"--login")
+            options.loginUser = value, options.loginPassword = arguments.value(i + 2), i += 2;
+        else if (a == u"--runs")
+            options.runs = std::max(1, value.toInt()), ++i;
+        else if (a == u"--plain-loop")
+            options.plainLoopOut = value, ++i;
         else
             options.database = a;
     }
@@ -78,11 +102,8 @@ void resetPeak()
 
 // Every value of the rows, ';' between them, with fprintf: numbers with their decimals, dates
 // and times as numbers, texts in quotes as stored.
-void plainCsv(const grid::DataSource &source, const QString &path)
+void plainRows(const grid::DataSource &source, FILE *file)
 {
-    FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file)
-        return;
     const int columns = source.columnCount();
     std::vector<grid::SourceColumn> described;
     for (int col = 0; col < columns; ++col)
@@ -131,7 +152,100 @@ void plainCsv(const grid::DataSource &source, const QString &path)
         }
         std::fputs("\r\n", file);
     }
+}
+
+void plainCsv(const grid::DataSource &source, const QString &path)
+{
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return;
+    plainRows(source, file);
     std::fclose(file);
+}
+
+// The plain loop: each batch written as it is fetched, on this one thread, and let go.
+int plainLoop(db::Dataset &dataset, const Options &options)
+{
+    FILE *file = std::fopen(QFile::encodeName(options.plainLoopOut).constData(), "wb");
+    if (!file)
+        return 1;
+    DatasetSource source(&dataset);
+    dataset.fetchBatches(4096, [&](db::FetchedBatch batch) {
+        dataset.showBatch(std::move(batch));
+        plainRows(source, file);
+    });
+    return std::fclose(file) == 0 ? 0 : 1;
+}
+
+// The three programs over the same statement, one after the other.
+int sideBySide(const Options &options)
+{
+    QTemporaryDir temporary;
+    const QString folder = options.keep.isEmpty() ? temporary.path() : options.keep;
+    QDir().mkpath(folder);
+    const QString script = folder + u"/statement.sql"_s;
+    QFile scriptFile(script);
+    if (!scriptFile.open(QIODevice::WriteOnly))
+        return 1;
+    scriptFile.write(options.sql.toUtf8() + ";\n");
+    scriptFile.close();
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString isql = QStandardPaths::findExecutable(u"isql-fb"_s);
+    const struct
+    {
+        const char *name;
+        QString program;
+        QStringList arguments;
+        QString output; // the file it writes; its standard output otherwise
+    } programs[] = {
+        {"plain loop",
+         self,
+         {options.database, u"--user"_s, options.user, u"--password"_s, options.password, u"--sql"_s,
+          options.sql, u"--plain-loop"_s, folder + u"/plain.csv"_s},
+         folder + u"/plain.csv"_s},
+        {"vlq2-export",
+         options.exportProgram,
+         {u"-dbpath"_s, options.database, u"-uname"_s, options.user, u"-upass"_s, options.password,
+          u"--user"_s, options.loginUser, u"--password"_s, options.loginPassword, u"--sql"_s, options.sql,
+          u"--format"_s, u"csv"_s, u"--out"_s, folder + u"/vlq2-export.csv"_s},
+         folder + u"/vlq2-export.csv"_s},
+        {"isql-fb",
+         isql,
+         {u"-q"_s, u"-user"_s, options.user, u"-password"_s, options.password, u"-i"_s, script,
+          options.database},
+         {}},
+    };
+    std::printf("%s, each as a process of its own, best of %d\n", qPrintable(options.sql), options.runs);
+    std::printf("%-12s %10s %8s %10s %11s %16s\n", "program", "wall (s)", "x plain", "cpu (s)", "size (MiB)",
+                "peak RSS (MiB)");
+    double plain = 0;
+    for (const auto &program : programs) {
+        if (program.program.isEmpty()) {
+            std::printf("%-12s not found\n", program.name);
+            continue;
+        }
+        const QString standardOutput = folder + u"/"_s + QLatin1StringView(program.name) + u".out"_s;
+        ProcessRun best;
+        for (int run = 0; run < options.runs; ++run) {
+            const ProcessRun done = runProcess(program.program, program.arguments, standardOutput);
+            if (done.status != 0) {
+                std::printf("%-12s failed (exit status %d)\n", program.name, done.status);
+                best.status = done.status;
+                break;
+            }
+            if (run == 0 || done.seconds < best.seconds)
+                best = done;
+        }
+        if (best.status != 0)
+            continue;
+        if (plain == 0)
+            plain = best.seconds;
+        const QString written = program.output.isEmpty() ? standardOutput : program.output;
+        std::printf("%-12s %10.2f %8.2f %10.2f %11.1f %16.1f\n", program.name, best.seconds,
+                    best.seconds / plain, best.cpuSeconds, QFileInfo(written).size() / 1048576.0,
+                    best.peakKiB / 1024.0);
+    }
+    return 0;
 }
 
 } // namespace
@@ -140,6 +254,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const Options options = parse(app.arguments());
+    if (!options.exportProgram.isEmpty())
+        return sideBySide(options);
 
     db::Connection connection;
     connection.setDatabaseName(options.database);
@@ -153,6 +269,8 @@ int main(int argc, char **argv)
     try {
         connection.open();
         dataset.setSelectSql(options.sql);
+        if (!options.plainLoopOut.isEmpty())
+            return plainLoop(dataset, options);
         dataset.open();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -383,28 +383,29 @@ constexpr int ProgressEveryRows = 256;
 
 } // namespace
 
-void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *stop)
+bool Dataset::Private::fetch(const FetchProgress &progress, const std::atomic_bool *stop, int batchRows,
+                             const std::function<void(std::unique_ptr<detail::RowStore>)> &ready)
 {
-    d->fetched.reset();
     const auto stopped = [stop] {
         return stop && stop->load(std::memory_order_relaxed);
     };
-    guarded(d->connection, [&] {
-        prepare();
-        d->transaction->start();
-        d->applyMaster();
+    bool incomplete = false;
+    guarded(connection, [&] {
+        q->prepare();
+        transaction->start();
+        applyMaster();
         // The server is asked to stop only while it works towards the first row. Once rows
         // flow, the stop flag ends the fetch between two of them: a cancel sent to a server
         // between two batches of rows could arrive when it has nothing running and leave it
         // deaf to the cancels of later statements.
-        detail::CancellableScope cancellable(d->connection);
+        detail::CancellableScope cancellable(connection);
         if (stopped())
             throw DatabaseError::cancelled(QStringLiteral("isc_dsql_execute"));
         cancellable.callStarting();
-        d->executeStatement();
-        auto rows = std::make_unique<detail::RowStore>(d->statement->output().get());
-        XSQLDA *fetched = d->statement->output().get();
-        bool incomplete = false;
+        executeStatement();
+        XSQLDA *fetched = statement->output().get();
+        auto rows = std::make_unique<detail::RowStore>(fetched);
+        int total = 0;
         QElapsedTimer timer;
         timer.start();
         for (;;) {
@@ -413,29 +414,78 @@ void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *s
                 break;
             }
             cancellable.callStarting();
-            if (!d->statement->fetch())
+            if (!statement->fetch())
                 break;
             cancellable.end();
             try {
                 rows->appendFetched(fetched);
             } catch (const std::bad_alloc &) {
-                const int read = rows->rowCount();
                 rows.reset();
-                d->statement->closeCursor();
-                throw ResultTooLarge(read);
+                statement->closeCursor();
+                throw ResultTooLarge(total);
             }
-            if (progress && rows->rowCount() % ProgressEveryRows == 0)
-                progress(rows->rowCount());
+            ++total;
+            if (progress && total % ProgressEveryRows == 0)
+                progress(total);
+            if (rows->rowCount() == batchRows) {
+                ready(std::move(rows));
+                rows = std::make_unique<detail::RowStore>(fetched);
+            }
         }
         cancellable.end();
-        d->statement->closeCursor();
-        qCDebug(lcDb, "fetched %d rows in %lld ms%s", rows->rowCount(), timer.elapsed(),
+        statement->closeCursor();
+        qCDebug(lcDb, "fetched %d rows in %lld ms%s", total, timer.elapsed(),
                 incomplete ? ", stopped before the last" : "");
         if (progress)
-            progress(rows->rowCount());
-        d->fetched = std::move(rows);
-        d->fetchedIncomplete = incomplete;
+            progress(total);
+        if (batchRows <= 0 || rows->rowCount() > 0)
+            ready(std::move(rows));
     });
+    return !incomplete;
+}
+
+void Dataset::fetchRows(const FetchProgress &progress, const std::atomic_bool *stop)
+{
+    d->fetched.reset();
+    std::unique_ptr<detail::RowStore> rows;
+    const bool complete = d->fetch(progress, stop, 0,
+                                   [&rows](std::unique_ptr<detail::RowStore> all) { rows = std::move(all); });
+    d->fetched = std::move(rows);
+    d->fetchedIncomplete = !complete;
+}
+
+FetchedBatch::FetchedBatch(std::unique_ptr<detail::RowStore> rows)
+    : m_rows(std::move(rows))
+{ }
+
+FetchedBatch::FetchedBatch(FetchedBatch &&) noexcept = default;
+FetchedBatch &FetchedBatch::operator=(FetchedBatch &&) noexcept = default;
+FetchedBatch::~FetchedBatch() = default;
+
+int FetchedBatch::rowCount() const
+{
+    return m_rows ? m_rows->rowCount() : 0;
+}
+
+bool Dataset::fetchBatches(int batchRows, const BatchReady &ready, const std::atomic_bool *stop)
+{
+    Q_ASSERT(batchRows > 0);
+    return d->fetch({}, stop, batchRows, [&ready](std::unique_ptr<detail::RowStore> rows) {
+        ready(FetchedBatch(std::move(rows)));
+    });
+}
+
+void Dataset::showBatch(FetchedBatch batch)
+{
+    Q_ASSERT(batch.m_rows && batch.m_rows->columnCount() == int(d->kinds.size()));
+    d->fetched.reset();
+    d->rows = std::move(batch.m_rows);
+    d->incomplete = false;
+    d->active = true;
+    d->state = Private::State::Browse;
+    d->rebuildView();
+    d->moveTo(0, true, false, true);
+    Q_EMIT afterOpen();
 }
 
 void Dataset::open()

@@ -21,6 +21,26 @@ class Connection;
 class ResultView;
 class Transaction;
 
+namespace detail {
+class RowStore;
+}
+
+// Rows of a result fetched a batch at a time (Dataset::fetchBatches), held apart from the
+// dataset until it shows them.
+class FetchedBatch
+{
+public:
+    FetchedBatch(FetchedBatch &&) noexcept;
+    FetchedBatch &operator=(FetchedBatch &&) noexcept;
+    ~FetchedBatch();
+    int rowCount() const;
+
+private:
+    friend class Dataset;
+    explicit FetchedBatch(std::unique_ptr<detail::RowStore> rows);
+    std::unique_ptr<detail::RowStore> m_rows;
+};
+
 // A moment of a TIMESTAMP read as one number counts milliseconds from julian day 0.
 inline constexpr qint64 MillisecondsPerDay = 86400000;
 
@@ -147,6 +167,19 @@ public:
     void fetchRows(const FetchProgress &progress = {}, const std::atomic_bool *stop = nullptr);
     // The open rows stop short of the result: the fetch was stopped before its last row.
     bool isIncomplete() const;
+
+    // The result a batch at a time, for one too large to hold (see streamRows() in
+    // db/RowStream.h): prepares when needed, starts the transaction and executes as fetchRows()
+    // does, then hands each batchRows rows fetched to `ready`, the last batch shorter (an empty
+    // result gives none), on the calling thread, which is any thread where fetchRows() may
+    // run. Once *stop is set, the fetch ends between two rows and returns false; the
+    // execution's failures are fetchRows()'s.
+    using BatchReady = std::function<void(FetchedBatch batch)>;
+    bool fetchBatches(int batchRows, const BatchReady &ready, const std::atomic_bool *stop = nullptr);
+    // Shows a batch as the dataset's rows, open, in place of any it had, on the dataset's own
+    // thread; the views over it (ResultView) read the batch, and afterOpen tells them the rows
+    // are new.
+    void showBatch(FetchedBatch batch);
     bool isEmpty() const;
     // Runs a statement that returns no rows (DDL, insert, update, execute procedure).
     void execute();

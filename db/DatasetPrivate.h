@@ -89,6 +89,11 @@ struct Dataset::Private
     // Executes the statement with the parameters' values; a value its parameter cannot hold
     // is refused by the parameter's name.
     void executeStatement();
+    // Prepares when needed, starts the transaction, executes and fetches (see fetchRows()),
+    // handing the rows to `ready` batchRows at a time, or all at once when batchRows is 0 (an
+    // empty result then gives one batch of no rows, otherwise none); false when stopped.
+    bool fetch(const FetchProgress &progress, const std::atomic_bool *stop, int batchRows,
+               const std::function<void(std::unique_ptr<detail::RowStore>)> &ready);
     void rebuildView();
     // Moves the current row; currentChanged follows a move, or any call with `changed` set
     // (the rows under the position changed).

@@ -5,6 +5,7 @@
 #include "auth/cripto.h"
 #include "base/OutputFile.h"
 #include "base/unVLQ2Tools.h"
+#include "db/RowStream.h"
 #include "export/ExportArguments.h"
 #include "export/QueryParameters.h"
 #include "grid/Grid.h"
@@ -27,6 +28,7 @@
 
 #include <csignal>
 #include <new>
+#include <optional>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -89,6 +91,9 @@ QString passwordOf(const ExportArguments &arguments)
 
 const QString StandardOutput = u"-"_s;
 
+// The rows of a streamed result held at a time in each of its batches.
+constexpr int StreamBatchRows = 16384;
+
 // Fails before the query runs, rather than after a long one, when the file cannot be made.
 void checkWritable(const QString &fileName)
 {
@@ -130,7 +135,7 @@ public:
         logIn(password);
         chooseCompany();
         const OpenedQuery query = openQuery();
-        const QString paramsText = execute(query.sql);
+        const QString paramsText = prepare(query.sql);
         try {
             writeOutput(query, paramsText);
         } catch (const std::bad_alloc &) {
@@ -286,9 +291,9 @@ private:
         return {found->description, *found->sql, found->layout.value_or(QByteArray())};
     }
 
-    // Prepares and opens the query with its parameters, as the explorer's execution does;
-    // returns the summary of the parameters' values.
-    QString execute(const QString &sql)
+    // Prepares the query with its parameters, as the explorer's execution does; returns the
+    // summary of the parameters' values.
+    QString prepare(const QString &sql)
     {
         db::Dataset &query = m_database.dbQuery;
         query.setSelectSql(sql);
@@ -300,9 +305,15 @@ private:
         } catch (const base::Error &error) {
             throw CommandError(QueryUnavailable, error.message());
         }
-        const QString paramsText = assignParameters(query, m_database.dbFirmas, m_arguments.params);
+        return assignParameters(query, m_database.dbFirmas, m_arguments.params);
+    }
+
+    // Runs the query's execution and fetch, which `work` starts, with their failures told as
+    // the explorer's execution tells them.
+    template<typename Work> void execute(Work work)
+    {
         try {
-            query.open();
+            work();
         } catch (const db::ParameterError &error) {
             throw CommandError(BadParameters, error.message());
         } catch (const db::DatabaseError &error) {
@@ -311,17 +322,17 @@ private:
                                    ? session::Session::executionErrorText(error)
                                    : u"Erro do servidor ao executar a consulta:\n"_s + error.message());
         }
-        return paramsText;
     }
 
-    void writeOutput(const OpenedQuery &query, const QString &paramsText)
+    // The explorer's results grid over the query's rows as they are now, arranged as it
+    // arranges it after a run. Its view's name is part of the column names that stored layouts
+    // hold.
+    std::unique_ptr<grid::Grid> arrangedGrid(const OpenedQuery &query)
     {
-        // The explorer's results grid, arranged as it arranges it after a run. Its view's name
-        // is part of the column names that stored layouts hold.
-        grid::Grid gridResults;
-        gridResults.setObjectName(u"gridResults"_s);
-        gridResults.setFont(ui::Fonts::window());
-        grid::GridView *view = gridResults.tableView();
+        auto gridResults = std::make_unique<grid::Grid>();
+        gridResults->setObjectName(u"gridResults"_s);
+        gridResults->setFont(ui::Fonts::window());
+        grid::GridView *view = gridResults->tableView();
         view->setObjectName(u"gridResultsDBTableView1"_s);
         view->setDataSource(std::make_shared<DatasetSource>(&m_database.dbQuery));
         view->createColumnsFromSource();
@@ -337,18 +348,27 @@ private:
                                        + error.message());
             }
         }
-        const QString levelCaption = query.name + u' ' + paramsText;
         if (view->groupingColumnCount() > 0)
             view->fullExpand();
-        // What the explorer's export and print read: the view's rows in its header's order and
-        // visibility.
+        return gridResults;
+    }
+
+    // What the explorer's export and print read: the view's rows in its header's order and
+    // visibility.
+    static grid::GridData viewData(const grid::Grid &gridResults)
+    {
+        const grid::GridView *view = gridResults.tableView();
         grid::GridData data = view->gridModel()->gridData();
         data.setColumns(view->columns());
+        return data;
+    }
 
+    void writeOutput(const OpenedQuery &query, const QString &paramsText)
+    {
         output::ReportSettings settings;
         settings.caption = query.name;
         settings.companyName = m_database.dbFirmas.asText(u"NOME"_s);
-        settings.levelCaption = levelCaption;
+        settings.levelCaption = query.name + u' ' + paramsText;
         if (m_arguments.scalePercent) {
             settings.scaleMode = output::ScaleMode::Percentage;
             settings.percent = *m_arguments.scalePercent;
@@ -357,6 +377,14 @@ private:
             std::tie(settings.pagesWide, settings.pagesTall) = *m_arguments.fitPages;
         }
         const output::ExportOptions options {query.name};
+        // The layout, read before any row, tells whether the rows must be held (to be sorted,
+        // grouped or paginated) or can be written as they arrive.
+        if (m_arguments.format != OutputFormat::Pdf && output::canStream(viewData(*arrangedGrid(query)))) {
+            writeStreamed(query, options);
+            return;
+        }
+        execute([this] { m_database.dbQuery.open(); });
+        const grid::GridData data = viewData(*arrangedGrid(query));
         if (m_arguments.out == StandardOutput) {
             writeStandardOutput(data, settings, options);
             return;
@@ -374,15 +402,65 @@ private:
         }
     }
 
+    // Each batch of rows is written while the next is fetched, and let go: memory does not
+    // grow with the rows. The grid is arranged over the first batch, as over the held rows,
+    // whose first rows size its columns.
+    void writeStreamed(const OpenedQuery &query, const output::ExportOptions &options)
+    {
+        const bool toStandardOutput = m_arguments.out == StandardOutput;
+        const std::unique_ptr<base::OutputFile> standardOutput
+            = toStandardOutput ? base::OutputFile::standardOutput() : nullptr;
+        std::unique_ptr<grid::Grid> gridResults;
+        grid::GridData layout;
+        std::optional<output::ExportStream> stream;
+        const auto start = [&] {
+            gridResults = arrangedGrid(query);
+            layout = viewData(*gridResults);
+            if (toStandardOutput)
+                stream.emplace(layout, exportFormat(), standardOutput->device(), options);
+            else
+                stream.emplace(layout, exportFormat(), m_arguments.out, options);
+        };
+        // The fetch's thread must not close the connection, and the dataset with it, under the
+        // rows being written: a lost connection still ends the command, as its error.
+        db::Connection &connection = m_database.dbConnection;
+        const auto closeOnLoss
+            = std::exchange(connection.onConnectionLost, [] { return db::Connection::LostAction::Ignore; });
+        const auto restore = qScopeGuard([&] { connection.onConnectionLost = closeOnLoss; });
+        try {
+            execute([&] {
+                db::streamRows(m_database.dbQuery, StreamBatchRows, [&] {
+                    if (!stream)
+                        start();
+                    stream->write(*layout.source());
+                });
+            });
+            if (!stream)
+                start();
+            stream->finish();
+            if (standardOutput)
+                standardOutput->commit();
+        } catch (const output::ExportError &error) {
+            if (!toStandardOutput)
+                throw outputFailed(error.message());
+            throw standardOutputFailed(standardOutput->failed() ? standardOutput->failure() + u'.'
+                                                                : error.message());
+        } catch (const base::OutputFileError &error) {
+            throw standardOutputFailed(error.reason() + u'.');
+        }
+    }
+
+    static CommandError standardOutputFailed(const QString &reason)
+    {
+        return CommandError(OutputFailed, u"Não foi possível escrever na saída padrão: %1"_s.arg(reason));
+    }
+
     // Streamed as it is made, for a pipe: no temporary file, and nothing to take back once
     // written. A write that fails (a closed pipe, a full device) ends the command.
     void writeStandardOutput(const grid::GridData &data, const output::ReportSettings &settings,
                              const output::ExportOptions &options)
     {
         const std::unique_ptr<base::OutputFile> out = base::OutputFile::standardOutput();
-        const auto failed = [](const QString &reason) {
-            return CommandError(OutputFailed, u"Não foi possível escrever na saída padrão: %1"_s.arg(reason));
-        };
         try {
             if (m_arguments.format == OutputFormat::Pdf)
                 output::writePdf(output::ReportRenderer(data, settings), out->device());
@@ -391,9 +469,9 @@ private:
             out->commit();
         } catch (const output::ExportError &error) {
             // The writer's words say less than the system's.
-            throw failed(out->failed() ? out->failure() + u'.' : error.message());
+            throw standardOutputFailed(out->failed() ? out->failure() + u'.' : error.message());
         } catch (const base::OutputFileError &error) {
-            throw failed(error.reason() + u'.');
+            throw standardOutputFailed(error.reason() + u'.');
         }
     }
 

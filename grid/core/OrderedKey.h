@@ -3,6 +3,8 @@
 #include "grid/core/ColumnSet.h"
 #include "grid/core/DataSource.h"
 
+#include <QCollator>
+
 #include <span>
 #include <vector>
 
@@ -32,8 +34,10 @@ OrderedKey orderedKey(const DataSource &source, const SortKey &key, std::span<co
 void readCells(const DataSource &source, int field, std::span<const int> rows, ColumnValues &values,
                bool nullsOnly = false);
 
-// Each distinct text's rank in the pt_PT collation, texts the collation finds equal sharing
-// one.
+// The pt_PT collation that orders texts everywhere in the engine.
+QCollator textCollator();
+
+// Each distinct text's rank in textCollator(), texts the collation finds equal sharing one.
 std::vector<qint64> collationRanks(const std::vector<QString> &texts);
 
 // The positions 0 .. count - 1 in the stable order of the keys, the first key first.

@@ -106,10 +106,15 @@ std::vector<quint64> combinedCodes(std::span<const OrderedKey *const> keys, size
 
 } // namespace
 
+QCollator textCollator()
+{
+    return QCollator(QLocale(QLocale::Portuguese, QLocale::Portugal));
+}
+
 std::vector<qint64> collationRanks(const std::vector<QString> &texts)
 {
     // The collation's sort key is made once per distinct text, not once per comparison.
-    QCollator collator(QLocale(QLocale::Portuguese, QLocale::Portugal));
+    const QCollator collator = textCollator();
     std::vector<QCollatorSortKey> sortKeys;
     sortKeys.reserve(texts.size());
     for (const QString &text : texts)

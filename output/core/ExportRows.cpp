@@ -10,12 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace output {
 
-namespace {
-
-constexpr int BlockRows = 4096;
-
-} // namespace
-
 std::vector<ExportColumn> exportColumns(const grid::GridData &data)
 {
     std::vector<ExportColumn> columns;
@@ -90,11 +84,11 @@ public:
     bool rows(int first, int last)
     {
         const std::vector<int> &rows = m_data.tree().rows();
-        for (int from = first; from < last; from += BlockRows) {
+        for (int from = first; from < last; from += ExportBlockRows) {
             if (m_stop && m_stop->load(std::memory_order_relaxed))
                 return false;
-            const int to = std::min(last, from + BlockRows);
-            m_sink.rows(std::span<const int>(rows.data() + from, size_t(to - from)));
+            const int to = std::min(last, from + ExportBlockRows);
+            m_sink.rows(*m_data.source(), std::span<const int>(rows.data() + from, size_t(to - from)));
             m_written += to - from;
             if (m_progress)
                 m_progress(m_written);
@@ -143,21 +137,28 @@ bool walkLines(const grid::GridData &data, ExportSink &sink, const std::function
     return true;
 }
 
-std::vector<std::vector<ColumnTotal>> columnTotals(const grid::GridData &data,
-                                                   const std::vector<ExportColumn> &columns,
-                                                   const grid::Summaries &summaries,
-                                                   std::span<const grid::SummaryValue> values)
+Totals totalsOf(const grid::Summaries &summaries, std::span<const grid::SummaryValue> values,
+                const grid::DataSource &source)
 {
-    std::vector<std::vector<ColumnTotal>> totals(columns.size());
-    for (size_t item = 0; item < summaries.items.size() && item < values.size(); ++item) {
-        const grid::SummaryItem &summary = summaries.items[item];
+    Totals totals {summaries, values, {}};
+    for (size_t item = 0; item < summaries.items.size() && item < values.size(); ++item)
+        totals.texts.push_back(grid::Summaries::text(values[item], summaries.items[item], source));
+    return totals;
+}
+
+std::vector<std::vector<ColumnTotal>> columnTotals(const std::vector<ExportColumn> &columns,
+                                                   const Totals &totals)
+{
+    std::vector<std::vector<ColumnTotal>> result(columns.size());
+    const std::vector<grid::SummaryItem> &items = totals.summaries.items;
+    for (size_t item = 0; item < items.size() && item < totals.values.size() && item < totals.texts.size();
+         ++item) {
         for (size_t col = 0; col < columns.size(); ++col) {
-            if (columns[col].column->field == summary.field)
-                totals[col].push_back(
-                    {&summary, &values[item], grid::Summaries::text(values[item], summary, *data.source())});
+            if (columns[col].column->field == items[item].field)
+                result[col].push_back({&items[item], &totals.values[item], totals.texts[item]});
         }
     }
-    return totals;
+    return result;
 }
 
 const char *summaryKindName(grid::SummaryKind kind)

@@ -42,22 +42,18 @@ private:
     int m_rowCount = 0;
 };
 
-// What a file is told as the lines of the view go by, groups expanded.
-class ExportSink
+// A line of totals as a file writes it: the items, their values and the values' texts as the
+// footer shows them.
+struct Totals
 {
-public:
-    virtual ~ExportSink();
-    virtual void groupHeader(int group) = 0;
-    // Consecutive data rows of one group (or of the view when it is not grouped).
-    virtual void rows(std::span<const int> sourceRows) = 0;
-    // After a group's rows and subgroups; `withTotals` when the view totals groups.
-    virtual void groupEnd(int group, bool withTotals) = 0;
+    const grid::Summaries &summaries;
+    std::span<const grid::SummaryValue> values;
+    std::vector<QString> texts; // one per value
 };
 
-// Walks every line of the view with all groups expanded. Progress is the count of data rows
-// written; false when *stop became true.
-bool walkLines(const grid::GridData &data, ExportSink &sink, const std::function<void(int rows)> &progress,
-               const std::atomic_bool *stop);
+// The totals of these values, their texts read from the source the values were made of.
+Totals totalsOf(const grid::Summaries &summaries, std::span<const grid::SummaryValue> values,
+                const grid::DataSource &source);
 
 // One total of a column, as the footer shows it.
 struct ColumnTotal
@@ -68,10 +64,32 @@ struct ColumnTotal
 };
 
 // The totals of each export column (several side by side when a column has more than one).
-std::vector<std::vector<ColumnTotal>> columnTotals(const grid::GridData &data,
-                                                   const std::vector<ExportColumn> &columns,
-                                                   const grid::Summaries &summaries,
-                                                   std::span<const grid::SummaryValue> values);
+std::vector<std::vector<ColumnTotal>> columnTotals(const std::vector<ExportColumn> &columns,
+                                                   const Totals &totals);
+
+// What a file is told as the lines of the view go by, groups expanded, and at the end.
+class ExportSink
+{
+public:
+    virtual ~ExportSink();
+    virtual void groupHeader(int group) = 0;
+    // Consecutive data rows of one group (or of the view when it is not grouped), rows of
+    // `source`: the view's own, or a batch of them.
+    virtual void rows(const grid::DataSource &source, std::span<const int> sourceRows) = 0;
+    // After a group's rows and subgroups; `withTotals` when the view totals groups.
+    virtual void groupEnd(int group, bool withTotals) = 0;
+    // The grid's footer (written when it has items) and the end of the file.
+    virtual void finish(const Totals &footer) = 0;
+};
+
+// The rows an export writes at a time: reading a source a block of rows at a time keeps the
+// cells read small whatever the rows.
+inline constexpr int ExportBlockRows = 4096;
+
+// Walks every line of the view with all groups expanded. Progress is the count of data rows
+// written; false when *stop became true.
+bool walkLines(const grid::GridData &data, ExportSink &sink, const std::function<void(int rows)> &progress,
+               const std::atomic_bool *stop);
 
 // The word for a kind of total in the XML file ("sum", "count"...).
 const char *summaryKindName(grid::SummaryKind kind);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -84,5 +85,40 @@ bool exportGrid(const grid::GridData &data, ExportFormat format, const QString &
 bool exportGrid(const grid::GridData &data, ExportFormat format, QIODevice &device,
                 const ExportOptions &options = {}, const std::function<void(int rows)> &progress = {},
                 const std::atomic_bool *stop = nullptr);
+
+// Whether a view's rows can be written as they arrive: it neither sorts nor groups (hidden
+// or moved columns, a filter and footer totals do not matter).
+bool canStream(const grid::GridData &layout);
+
+// The export of a view whose rows arrive a batch at a time and are let go once written, for a
+// result too large to hold: the bytes exportGrid writes for the view holding every row. Each
+// batch's rows that pass the view's filter are written as they come, the footer's totals
+// gathered on the way and written at the end. `layout` is the view (canStream()), its
+// columns, filter and totals; its source describes the batches' fields and its own rows are
+// not read. Throws ExportError as exportGrid does, from any call.
+class ExportStream
+{
+public:
+    // A file of that name once finish() has written all; a stream destroyed before that
+    // leaves none, and an earlier file of that name untouched.
+    ExportStream(const grid::GridData &layout, ExportFormat format, const QString &fileName,
+                 const ExportOptions &options = {});
+    // An open device, which is not flushed.
+    ExportStream(const grid::GridData &layout, ExportFormat format, QIODevice &device,
+                 const ExportOptions &options = {});
+    ~ExportStream();
+    ExportStream(const ExportStream &) = delete;
+    ExportStream &operator=(const ExportStream &) = delete;
+
+    // The batch's rows, all of them in order; the batch has the layout source's fields.
+    void write(const grid::DataSource &batch);
+    // The rows written so far: those that passed the filter.
+    qint64 rowsWritten() const;
+    void finish();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 } // namespace output

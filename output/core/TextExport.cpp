@@ -116,8 +116,7 @@ class CsvSink : public ExportSink
 {
 public:
     CsvSink(const grid::GridData &data, QIODevice &device)
-        : m_data(data)
-        , m_columns(exportColumns(data))
+        : m_columns(exportColumns(data))
         , m_out(device, WriteFailure)
     {
         if (m_columns.empty())
@@ -132,9 +131,9 @@ public:
 
     void groupHeader(int) override { }
     void groupEnd(int, bool) override { }
-    void rows(std::span<const int> sourceRows) override
+    void rows(const grid::DataSource &source, std::span<const int> sourceRows) override
     {
-        m_block.read(*m_data.source(), m_columns, sourceRows);
+        m_block.read(source, m_columns, sourceRows);
         for (int i = 0; i < m_block.rowCount(); ++i) {
             for (size_t col = 0; col < m_columns.size(); ++col) {
                 if (col > 0)
@@ -144,10 +143,9 @@ public:
             m_out.append("\r\n", 2);
         }
     }
-    void finish() { m_out.flush(); }
+    void finish(const Totals &) override { m_out.flush(); }
 
 private:
-    const grid::GridData &m_data;
     std::vector<ExportColumn> m_columns;
     OutputBuffer m_out;
     CellBlock m_block;
@@ -199,9 +197,9 @@ public:
         m_out.append("</td></tr>\n");
     }
 
-    void rows(std::span<const int> sourceRows) override
+    void rows(const grid::DataSource &source, std::span<const int> sourceRows) override
     {
-        m_block.read(*m_data.source(), m_columns, sourceRows);
+        m_block.read(source, m_columns, sourceRows);
         for (int i = 0; i < m_block.rowCount(); ++i) {
             m_out.append("<tr>");
             for (size_t col = 0; col < m_columns.size(); ++col) {
@@ -216,15 +214,16 @@ public:
     void groupEnd(int group, bool withTotals) override
     {
         if (withTotals)
-            totalsRow("group-totals", m_data.groupSummaries(), m_data.tree().summaries(group));
+            totalsRow("group-totals",
+                      totalsOf(m_data.groupSummaries(), m_data.tree().summaries(group), *m_data.source()));
     }
 
-    void finish()
+    void finish(const Totals &footer) override
     {
         m_out.append("</tbody>\n");
-        if (!m_data.footerSummaries().items.empty()) {
+        if (!footer.summaries.items.empty()) {
             m_out.append("<tfoot>\n");
-            totalsRow("totals", m_data.footerSummaries(), m_data.footerTotals());
+            totalsRow("totals", footer);
             m_out.append("</tfoot>\n");
         }
         m_out.append("</table>\n</body>\n</html>\n");
@@ -234,13 +233,12 @@ public:
 private:
     bool isNumber(size_t col) const { return grid::isNumericColumn(m_columns[col].source.type); }
 
-    void totalsRow(const char *kind, const grid::Summaries &summaries,
-                   std::span<const grid::SummaryValue> values)
+    void totalsRow(const char *kind, const Totals &line)
     {
         m_out.append("<tr class=\"");
         m_out.append(QByteArrayView(kind));
         m_out.append("\">");
-        const auto totals = columnTotals(m_data, m_columns, summaries, values);
+        const auto totals = columnTotals(m_columns, line);
         for (size_t col = 0; col < m_columns.size(); ++col) {
             m_out.append(isNumber(col) ? QByteArrayView("<td class=\"n\">") : QByteArrayView("<td>"));
             QStringList texts;
@@ -299,9 +297,9 @@ public:
         m_out.append("\">\n");
     }
 
-    void rows(std::span<const int> sourceRows) override
+    void rows(const grid::DataSource &source, std::span<const int> sourceRows) override
     {
-        m_block.read(*m_data.source(), m_columns, sourceRows);
+        m_block.read(source, m_columns, sourceRows);
         for (int i = 0; i < m_block.rowCount(); ++i) {
             indent(m_data.tree().levelCount());
             m_out.append("<row>");
@@ -322,16 +320,17 @@ public:
     {
         const int level = m_data.tree().groups()[size_t(group)].level;
         if (withTotals)
-            totals(level + 1, m_data.groupSummaries(), m_data.tree().summaries(group));
+            totals(level + 1,
+                   totalsOf(m_data.groupSummaries(), m_data.tree().summaries(group), *m_data.source()));
         indent(level);
         m_out.append("</group>\n");
     }
 
-    void finish()
+    void finish(const Totals &footer) override
     {
         m_out.append(" </rows>\n");
-        if (!m_data.footerSummaries().items.empty())
-            totals(-1, m_data.footerSummaries(), m_data.footerTotals());
+        if (!footer.summaries.items.empty())
+            totals(-1, footer);
         m_out.append("</export>\n");
         m_out.flush();
     }
@@ -343,11 +342,11 @@ private:
             m_out.append(' ');
     }
 
-    void totals(int level, const grid::Summaries &summaries, std::span<const grid::SummaryValue> values)
+    void totals(int level, const Totals &line)
     {
         indent(level);
         m_out.append("<totals>");
-        const auto totals = columnTotals(m_data, m_columns, summaries, values);
+        const auto totals = columnTotals(m_columns, line);
         for (size_t col = 0; col < m_columns.size(); ++col) {
             for (const ColumnTotal &total : totals[col]) {
                 m_out.append("<total column=\"");
@@ -370,34 +369,21 @@ private:
 
 } // namespace
 
-bool writeCsv(const grid::GridData &data, QIODevice &device, const std::function<void(int)> &progress,
-              const std::atomic_bool *stop)
+std::unique_ptr<ExportSink> csvSink(const grid::GridData &layout, QIODevice &device)
 {
-    CsvSink sink(data, device);
-    if (!walkLines(data, sink, progress, stop))
-        return false;
-    sink.finish();
-    return true;
+    return std::make_unique<CsvSink>(layout, device);
 }
 
-bool writeHtml(const grid::GridData &data, QIODevice &device, const ExportOptions &options,
-               const std::function<void(int)> &progress, const std::atomic_bool *stop)
+std::unique_ptr<ExportSink> htmlSink(const grid::GridData &layout, QIODevice &device,
+                                     const ExportOptions &options)
 {
-    HtmlSink sink(data, device, options);
-    if (!walkLines(data, sink, progress, stop))
-        return false;
-    sink.finish();
-    return true;
+    return std::make_unique<HtmlSink>(layout, device, options);
 }
 
-bool writeXml(const grid::GridData &data, QIODevice &device, const ExportOptions &options,
-              const std::function<void(int)> &progress, const std::atomic_bool *stop)
+std::unique_ptr<ExportSink> xmlSink(const grid::GridData &layout, QIODevice &device,
+                                    const ExportOptions &options)
 {
-    XmlSink sink(data, device, options);
-    if (!walkLines(data, sink, progress, stop))
-        return false;
-    sink.finish();
-    return true;
+    return std::make_unique<XmlSink>(layout, device, options);
 }
 
 } // namespace output

@@ -277,21 +277,34 @@ QString sheetName(int sheet)
     return u"Folha%1"_s.arg(sheet + 1);
 }
 
+std::unique_ptr<QTemporaryFile> temporaryBeside(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    auto file
+        = std::make_unique<QTemporaryFile>(info.absolutePath() + u"/."_s + info.fileName() + u".XXXXXX"_s);
+    if (!file->open())
+        throw ExportError(XlsFailure);
+    return file;
+}
+
+QByteArray globalsHead(int sheets, std::vector<qsizetype> &offsets);
+
+// The sheets and the shared strings wait in temporary files while the lines go by; the
+// workbook is made of them at the end.
 class XlsSink : public ExportSink
 {
 public:
-    XlsSink(const grid::GridData &data, QIODevice &sheets, QIODevice &strings)
+    XlsSink(const grid::GridData &data, QIODevice &out, const QString &spillBeside)
         : m_data(data)
         , m_columns(exportColumns(data))
-        , m_out(sheets, XlsFailure)
-        , m_strings(strings)
+        , m_target(out)
+        , m_sheetsFile(temporaryBeside(spillBeside))
+        , m_stringsFile(temporaryBeside(spillBeside))
+        , m_out(*m_sheetsFile, XlsFailure)
+        , m_strings(*m_stringsFile)
     {
         if (m_columns.size() > MaxColumns)
             throw ExportError(u"Dimensão da celula inválida"_s);
-        const grid::GroupTree &tree = data.tree();
-        const qint64 groups = tree.levelCount() ? qint64(tree.groups().size()) : 0;
-        m_linesLeft = qint64(tree.rows().size()) + groups * (data.groupSummaries().items.empty() ? 1 : 2)
-            + (data.footerSummaries().items.empty() ? 0 : 1);
         for (const ExportColumn &column : m_columns)
             m_xfs.push_back(cellXf(column.source));
     }
@@ -310,9 +323,9 @@ public:
         }
     }
 
-    void rows(std::span<const int> sourceRows) override
+    void rows(const grid::DataSource &source, std::span<const int> sourceRows) override
     {
-        m_block.read(*m_data.source(), m_columns, sourceRows);
+        m_block.read(source, m_columns, sourceRows);
         for (int i = 0; i < m_block.rowCount(); ++i) {
             const quint16 row = nextLine();
             for (size_t col = 0; col < m_columns.size(); ++col) {
@@ -325,25 +338,32 @@ public:
     void groupEnd(int group, bool withTotals) override
     {
         if (withTotals)
-            totalsRow(XfGroupTotals, m_data.groupSummaries(), m_data.tree().summaries(group));
+            totalsRow(XfGroupTotals,
+                      totalsOf(m_data.groupSummaries(), m_data.tree().summaries(group), *m_data.source()));
     }
 
-    // Returns the offset of each sheet's start in the sheets' stream.
-    const std::vector<qint64> &finish()
+    void finish(const Totals &footer) override
     {
-        if (!m_data.footerSummaries().items.empty())
-            totalsRow(XfTotals, m_data.footerSummaries(), m_data.footerTotals());
-        if (m_sheetOffsets.empty())
+        if (!footer.summaries.items.empty())
+            totalsRow(XfTotals, footer);
+        if (m_sheets.empty())
             startSheet();
         endSheet();
         m_out.flush();
         m_strings.finish();
-        return m_sheetOffsets;
+        writeDimensions();
+        writeWorkbook();
     }
 
-    const QByteArray &firstStringsRecord() const { return m_strings.firstRecord(); }
-
 private:
+    // Where a sheet starts in the sheets' file, and where its DIMENSIONS record is.
+    struct Sheet
+    {
+        qint64 offset;
+        qint64 dimensions;
+        int lines = 0; // the header's included
+    };
+
     static quint16 cellXf(const grid::SourceColumn &column)
     {
         switch (column.type) {
@@ -373,17 +393,16 @@ private:
     // The row of the next line, on a new sheet (under its own header row) when this one is full.
     quint16 nextLine()
     {
-        if (m_sheetOffsets.empty() || m_row == MaxRows)
+        if (m_sheets.empty() || m_row == MaxRows)
             startSheet();
-        --m_linesLeft;
         return quint16(m_row++);
     }
 
     void startSheet()
     {
-        if (!m_sheetOffsets.empty())
+        if (!m_sheets.empty())
             endSheet();
-        m_sheetOffsets.push_back(m_out.written());
+        Sheet sheet {m_out.written(), 0};
         m_out.append(bofRecord(0x0010));
         for (size_t col = 0; col < m_columns.size(); ++col) {
             // Column widths in 1/256 of a character; a character is about seven pixels.
@@ -392,9 +411,11 @@ private:
             info.u16(quint16(col)).u16(quint16(col)).u16(quint16(width)).u16(XfDefault).u16(0).u16(0);
             m_out.append(record(COLINFO, info.data()));
         }
-        const qint64 lines = 1 + std::min<qint64>(m_linesLeft, MaxRows - 1);
+        // The sheet's line count is written once the sheet is complete (writeDimensions()).
+        sheet.dimensions = m_out.written();
+        m_sheets.push_back(sheet);
         Bytes dimensions;
-        dimensions.u32(0).u32(quint32(lines)).u16(0).u16(quint16(m_columns.size())).u16(0);
+        dimensions.u32(0).u32(0).u16(0).u16(quint16(m_columns.size())).u16(0);
         m_out.append(record(DIMENSIONS, dimensions.data()));
         for (size_t col = 0; col < m_columns.size(); ++col)
             label(0, quint16(col), XfHeader, m_columns[col].column->caption);
@@ -403,7 +424,8 @@ private:
 
     void endSheet()
     {
-        const bool first = m_sheetOffsets.size() == 1;
+        m_sheets.back().lines = m_row;
+        const bool first = m_sheets.size() == 1;
         Bytes window;
         window.u16(first ? 0x06B6 : 0x00B6).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u32(0);
         m_out.append(record(WINDOW2, window.data()));
@@ -493,10 +515,10 @@ private:
     }
 
     // A column's one numeric total is a number; several, or totals of other kinds, their text.
-    void totalsRow(quint16 xf, const grid::Summaries &summaries, std::span<const grid::SummaryValue> values)
+    void totalsRow(quint16 xf, const Totals &line)
     {
         const quint16 row = nextLine();
-        const auto totals = columnTotals(m_data, m_columns, summaries, values);
+        const auto totals = columnTotals(m_columns, line);
         for (size_t col = 0; col < m_columns.size(); ++col) {
             const std::vector<ColumnTotal> &items = totals[col];
             if (items.empty())
@@ -530,14 +552,50 @@ private:
         }
     }
 
+    // The last row of each sheet, in the DIMENSIONS record written at its start.
+    void writeDimensions()
+    {
+        for (const Sheet &sheet : m_sheets) {
+            char lines[4];
+            qToLittleEndian(quint32(sheet.lines), lines);
+            if (!m_sheetsFile->seek(sheet.dimensions + 4 + 4) || m_sheetsFile->write(lines, 4) != 4)
+                throw ExportError(XlsFailure);
+        }
+    }
+
+    void writeWorkbook()
+    {
+        std::vector<qsizetype> offsetPlaces;
+        QByteArray head = globalsHead(int(m_sheets.size()), offsetPlaces);
+        QByteArray first = m_strings.firstRecord();
+        QByteArray tail = record(EOF_, {});
+        const qint64 globalsSize = head.size() + first.size() + m_stringsFile->size() + tail.size();
+        for (size_t sheet = 0; sheet < m_sheets.size(); ++sheet)
+            qToLittleEndian(quint32(globalsSize + m_sheets[sheet].offset), head.data() + offsetPlaces[sheet]);
+
+        QBuffer headPart(&head);
+        QBuffer firstPart(&first);
+        QBuffer tailPart(&tail);
+        headPart.open(QIODevice::ReadOnly);
+        firstPart.open(QIODevice::ReadOnly);
+        tailPart.open(QIODevice::ReadOnly);
+        if (!m_sheetsFile->seek(0) || !m_stringsFile->seek(0))
+            throw ExportError(XlsFailure);
+        writeCompoundFile(m_target, u"Workbook"_s,
+                          {&headPart, &firstPart, m_stringsFile.get(), &tailPart, m_sheetsFile.get()},
+                          XlsFailure);
+    }
+
     const grid::GridData &m_data;
     std::vector<ExportColumn> m_columns;
     std::vector<quint16> m_xfs;
+    QIODevice &m_target;
+    std::unique_ptr<QTemporaryFile> m_sheetsFile;
+    std::unique_ptr<QTemporaryFile> m_stringsFile;
     OutputBuffer m_out;
     SharedStrings m_strings;
     CellBlock m_block;
-    std::vector<qint64> m_sheetOffsets;
-    qint64 m_linesLeft = 0;
+    std::vector<Sheet> m_sheets;
     int m_row = 0;
 };
 
@@ -586,48 +644,11 @@ QByteArray globalsHead(int sheets, std::vector<qsizetype> &offsets)
     return head;
 }
 
-std::unique_ptr<QTemporaryFile> temporaryBeside(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    auto file
-        = std::make_unique<QTemporaryFile>(info.absolutePath() + u"/."_s + info.fileName() + u".XXXXXX"_s);
-    if (!file->open())
-        throw ExportError(XlsFailure);
-    return file;
-}
-
 } // namespace
 
-bool writeXls(const grid::GridData &data, QIODevice &out, const QString &fileName,
-              const std::function<void(int)> &progress, const std::atomic_bool *stop)
+std::unique_ptr<ExportSink> xlsSink(const grid::GridData &layout, QIODevice &out, const QString &spillBeside)
 {
-    const auto sheets = temporaryBeside(fileName);
-    const auto strings = temporaryBeside(fileName);
-    XlsSink sink(data, *sheets, *strings);
-    if (!walkLines(data, sink, progress, stop))
-        return false;
-    const std::vector<qint64> sheetOffsets = sink.finish();
-
-    std::vector<qsizetype> offsetPlaces;
-    QByteArray head = globalsHead(int(sheetOffsets.size()), offsetPlaces);
-    const QByteArray tail = record(EOF_, {});
-    const qint64 globalsSize = head.size() + sink.firstStringsRecord().size() + strings->size() + tail.size();
-    for (size_t sheet = 0; sheet < sheetOffsets.size(); ++sheet)
-        qToLittleEndian(quint32(globalsSize + sheetOffsets[sheet]), head.data() + offsetPlaces[sheet]);
-
-    QBuffer headPart(&head);
-    QByteArray first = sink.firstStringsRecord();
-    QBuffer firstPart(&first);
-    QByteArray tailBytes = tail;
-    QBuffer tailPart(&tailBytes);
-    headPart.open(QIODevice::ReadOnly);
-    firstPart.open(QIODevice::ReadOnly);
-    tailPart.open(QIODevice::ReadOnly);
-    if (!sheets->seek(0) || !strings->seek(0))
-        throw ExportError(XlsFailure);
-    writeCompoundFile(out, u"Workbook"_s, {&headPart, &firstPart, strings.get(), &tailPart, sheets.get()},
-                      XlsFailure);
-    return true;
+    return std::make_unique<XlsSink>(layout, out, spillBeside);
 }
 
 } // namespace output

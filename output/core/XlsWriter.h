@@ -1,21 +1,19 @@
 #pragma once
 
-#include "grid/core/GridData.h"
+#include "output/core/ExportRows.h"
 
 #include <QString>
 
-#include <atomic>
-#include <functional>
+#include <memory>
 
 class QIODevice;
 
 namespace output {
 
-// Writes what `data` shows as an Excel 97-2003 workbook (BIFF8 records in a compound file) to
-// `out`. The sheets and the shared strings go to temporary files beside `fileName` while the
-// rows are read, so that memory does not grow with the rows; the compound file is then built
-// from them. False when *stop became true. Throws ExportError.
-bool writeXls(const grid::GridData &data, QIODevice &out, const QString &fileName,
-              const std::function<void(int)> &progress, const std::atomic_bool *stop);
+// An Excel 97-2003 workbook (BIFF8 records in a compound file) of the lines of `layout`'s view
+// as they are told, written to `out` at the end. The sheets and the shared strings go to
+// temporary files beside `spillBeside` meanwhile, so that memory does not grow with the rows.
+// Throws ExportError.
+std::unique_ptr<ExportSink> xlsSink(const grid::GridData &layout, QIODevice &out, const QString &spillBeside);
 
 } // namespace output

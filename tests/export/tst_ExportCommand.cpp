@@ -51,6 +51,16 @@ const QString GroupedSql
 const QStringList GroupedParams
     = {u"--param"_s, u"DATA_INICIAL=01-01-2008"_s, u"--param"_s, u"data_final=31-12-2030"_s};
 
+// Document lines many times over, more than the command fetches in a batch, with NULLs in
+// numbers and texts: a layout that neither sorts nor groups lets the command write them as they
+// arrive.
+const QString StreamedTitle = u"Linhas vezes muitas"_s;
+const QString StreamedSql
+    = u"select l.ID, l.ARTIGO, l.DESCRICAO, nullif(l.UNIDADE, 'UN') as UNIDADE, l.QUANTIDADE, l.TOTAL,\r\n"
+      u"  cast(l.TOTAL as double precision) / 3 as TERCO, nullif(mod(v.ID, 5), 0) as RESTO, l.DATA\r\n"
+      u"from DOC_LINHAS l cross join (select first 200 ID from DOC_LINHAS) v\r\n"
+      u"where l.DATA between :DATA_INICIAL and :DATA_FINAL"_s;
+
 const QString CompanySql = u"select cast(:FIRMA_ACTIVA as integer) as F, cast(:LOCAL_ACTIVO as integer) as L "
                            u"from rdb$database"_s;
 
@@ -83,6 +93,7 @@ class tst_ExportCommand : public QObject
     QString m_database;
     QString m_program;
     QString m_queryFile;
+    QString m_streamedFile; // StreamedSql with its layout
     QString m_damagedFile; // a query file whose layout bytes are not a layout
     qint64 m_savedId = 0;
     int m_filteredRows = 0; // the documents the grouped query's filter lets through
@@ -91,9 +102,8 @@ class tst_ExportCommand : public QObject
 
     QString path(const QString &name) const { return m_folder.filePath(name); }
 
-    Run run(const QStringList &arguments, const QByteArray &input = {}, Into into = Into::Pipe) const
+    QProcessEnvironment environment() const
     {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"XDG_CONFIG_HOME"_s, path(u"home"_s));
         // The command's temporary files (an Excel workbook's sheets) where the test sees them.
@@ -101,7 +111,13 @@ class tst_ExportCommand : public QObject
         environment.remove(u"QT_QPA_PLATFORM"_s);
         environment.remove(u"DISPLAY"_s);
         environment.remove(u"WAYLAND_DISPLAY"_s);
-        process.setProcessEnvironment(environment);
+        return environment;
+    }
+
+    Run run(const QStringList &arguments, const QByteArray &input = {}, Into into = Into::Pipe) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
         switch (into) {
         case Into::Pipe:
             process.start(m_program, arguments);
@@ -160,7 +176,7 @@ class tst_ExportCommand : public QObject
             frmParams = nullptr;
             frmMain = nullptr;
         });
-        const auto execute = [&](bool typeDates) {
+        const auto execute = [&](const QString &sql, bool typeDates) {
             testsupport::WhenShown user(&parameters, [&] {
                 auto *first = parameters.tabParams->findChild<QLineEdit *>(u"edDATA_INICIAL"_s);
                 auto *last = parameters.tabParams->findChild<QLineEdit *>(u"edDATA_FINAL"_s);
@@ -171,13 +187,13 @@ class tst_ExportCommand : public QObject
                 }
                 QTest::keyClick(last, Qt::Key_F9);
             });
-            main.mmSQL->setText(GroupedSql);
+            main.mmSQL->setText(sql);
             main.mmSQL->setModified(false);
             main.acExecutarExecute();
             QVERIFY(user.ran());
         };
 
-        execute(true);
+        execute(GroupedSql, true);
         grid::GridView *view = main.gridResultsDBTableView1;
         grid::GridLayout layout = view->layout();
         const auto column = [&](const QString &field) {
@@ -211,7 +227,7 @@ class tst_ExportCommand : public QObject
 
         main.QueryName = GroupedTitle;
         main.setLayoutBytes(layoutBytes);
-        execute(false);
+        execute(GroupedSql, false);
         QCOMPARE(view->groupingColumnCount(), 1);
         m_levelCaption = main.resultLevelCaption();
         m_filteredRows = main.session()
@@ -226,6 +242,49 @@ class tst_ExportCommand : public QObject
              {std::pair(u"acExportarCSV"_s, u"csv"_s), std::pair(u"acExportarHTML"_s, u"html"_s),
               std::pair(u"acExportarXML"_s, u"xml"_s), std::pair(u"acExportarXLS"_s, u"xls"_s)}) {
             SaveDialogAnswer answer {path(u"explorer."_s + extension)};
+            main.findChild<QAction *>(action)->trigger();
+            QVERIFY(answer.shown);
+        }
+
+        // The streamed query, arranged without sorting or grouping: ARTIGO hidden, DESCRICAO
+        // moved to the front, a filter, and footer totals of every kind (a floating sum, whose
+        // value depends on the order of its terms, and the least and greatest text among them).
+        main.QueryName.clear();
+        main.setLayoutBytes(QByteArray());
+        execute(StreamedSql, false);
+        layout = view->layout();
+        QVERIFY(layout.grouping.empty());
+        QVERIFY(layout.columns.sortKeys().empty());
+        std::vector<int> order = layout.columns.visualOrder();
+        std::erase(order, column(u"DESCRICAO"_s));
+        order.insert(order.begin(), column(u"DESCRICAO"_s));
+        layout.columns.setVisualOrder(order);
+        layout.columns[column(u"ARTIGO"_s)].visible = false;
+        const auto field = [&](const QString &name) {
+            return layout.columns.at(column(name)).field;
+        };
+        layout.filter.root.conditions.push_back({field(u"TOTAL"_s), grid::FilterOperator::Greater, 20.0, {}});
+        layout.footerSummaries.items = {
+            {field(u"TOTAL"_s), grid::SummaryKind::Sum},     {field(u"TERCO"_s), grid::SummaryKind::Sum},
+            {field(u"DESCRICAO"_s), grid::SummaryKind::Min}, {field(u"DESCRICAO"_s), grid::SummaryKind::Max},
+            {field(u"UNIDADE"_s), grid::SummaryKind::Count}, {field(u"RESTO"_s), grid::SummaryKind::Average},
+            {field(u"DATA"_s), grid::SummaryKind::Max}};
+        layoutBytes.clear();
+        {
+            QBuffer buffer(&layoutBytes);
+            buffer.open(QIODevice::WriteOnly);
+            grid::saveLayout(layout, buffer);
+        }
+        library::writeQueryFile(m_streamedFile,
+                                {StreamedTitle, QString(StreamedSql).replace(u"\r\n"_s, u"\n"_s),
+                                 library::LineBreak::CrLf, layoutBytes});
+        main.QueryName = StreamedTitle;
+        main.setLayoutBytes(layoutBytes);
+        execute(StreamedSql, false);
+        for (const auto &[action, extension] :
+             {std::pair(u"acExportarCSV"_s, u"csv"_s), std::pair(u"acExportarHTML"_s, u"html"_s),
+              std::pair(u"acExportarXML"_s, u"xml"_s), std::pair(u"acExportarXLS"_s, u"xls"_s)}) {
+            SaveDialogAnswer answer {path(u"explorer-streamed."_s + extension)};
             main.findChild<QAction *>(action)->trigger();
             QVERIFY(answer.shown);
         }
@@ -244,6 +303,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(VLQ2_EXPORT_PATH), m_program));
         vlq2::setConfigLocations({path(u"bin"_s), path(u"home/VLQ2/vlq2.conf"_s), path(u"system.conf"_s)});
         m_queryFile = path(u"agrupada.vlq"_s);
+        m_streamedFile = path(u"linhas.vlq"_s);
         m_damagedFile = path(u"estragada.vlq"_s);
         library::writeQueryFile(m_damagedFile,
                                 {u"Estragada"_s, CompanySql, library::LineBreak::CrLf, "VLQ2GRID?"});
@@ -302,6 +362,102 @@ private Q_SLOTS:
         QVERIFY(lines.first().contains("NOME_CLIENTE"));
         QVERIFY(m_filteredRows > 0);
         QCOMPARE(lines.size() - 1, m_filteredRows);
+    }
+
+    void streamedSameAsHeld_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("csv") << u"csv"_s;
+        QTest::newRow("html") << u"html"_s;
+        QTest::newRow("xml") << u"xml"_s;
+        QTest::newRow("xls") << u"xls"_s;
+    }
+
+    // Rows the command writes as they arrive, in batches, are the bytes the explorer writes from
+    // the rows it holds.
+    void streamedSameAsHeld()
+    {
+        QFETCH(QString, extension);
+        const QString out = path(u"cli-streamed."_s + extension);
+        QFile::remove(out);
+        const Run result = run(logIn() + u"--firma 1 --local 2 --format"_s.split(u' ')
+                               + QStringList {extension, u"--file"_s, m_streamedFile} + GroupedParams
+                               + QStringList {u"--out"_s, out});
+        QVERIFY2(result.exitCode == ExitCode::Success, qPrintable(result.err));
+        QVERIFY(result.err.isEmpty());
+        const QByteArray expected = testsupport::readFile(path(u"explorer-streamed."_s + extension));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(testsupport::readFile(out), expected);
+        if (extension == u"csv"_s) {
+            // More rows than one batch, hidden and moved columns, NULLs: what the comparison
+            // stands on.
+            const QList<QByteArray> lines = expected.split('\n');
+            QVERIFY2(lines.size() > 20000, QByteArray::number(lines.size()));
+            QVERIFY(lines.first().startsWith("\"DESCRICAO\";"));
+            QVERIFY(!lines.first().contains("ARTIGO"));
+            QVERIFY(expected.contains(";\"\";"));
+        }
+    }
+
+    // A streamed export's memory does not grow with its rows: ten times the rows end at about
+    // the same peak, where holding the 900,000 more rows would take some 80 MiB more (each of
+    // these rows is stored in some 90 bytes, and the grid keeps numbers of its own for each).
+    void streamedMemoryStaysFlat()
+    {
+        const auto peakKiB = [&](int rows) -> qint64 {
+            QProcess process;
+            process.setProcessEnvironment(environment());
+            // The peak resident size of the command, from the system's account of its child.
+            process.start(
+                QStringLiteral(VLQ2_PYTHON),
+                QStringList {u"-c"_s,
+                             u"import resource, subprocess, sys\n"
+                             u"code = subprocess.run(sys.argv[1:]).returncode\n"
+                             u"print(code, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)"_s,
+                             m_program}
+                    + logIn()
+                    + QStringList {u"--sql"_s,
+                                   u"select first %1 a.ID, b.ID as B, a.DESCRICAO, a.TOTAL, a.DATA "
+                                   u"from DOC_LINHAS a, DOC_LINHAS b, DOC_LINHAS c"_s.arg(rows),
+                                   u"--format"_s, u"csv"_s, u"--out"_s, path(u"fluxo.csv"_s)});
+            if (!process.waitForFinished(300000))
+                return -1;
+            const QStringList printed = QString::fromUtf8(process.readAllStandardOutput()).split(u' ');
+            if (printed.value(0).toInt() != ExitCode::Success) {
+                qWarning() << process.readAllStandardError();
+                return -1;
+            }
+            const int lines = testsupport::readFile(path(u"fluxo.csv"_s)).count('\n');
+            return lines == rows + 1 ? printed.value(1).trimmed().toLongLong() : -1;
+        };
+        const qint64 fewer = peakKiB(100000);
+        const qint64 more = peakKiB(1000000);
+        QVERIFY(fewer > 0);
+        QVERIFY(more > 0);
+        QVERIFY2(more - fewer < 20 * 1024,
+                 qPrintable(u"%1 KiB for 100,000 rows, %2 KiB for 1,000,000"_s.arg(fewer).arg(more)));
+        QFile::remove(path(u"fluxo.csv"_s));
+    }
+
+    // A query that fails after rows were already written (here at its 30,000th row, after the
+    // first batch): the command ends as the failed query it is, and the file of that name stays
+    // as it was, with nothing beside it.
+    void streamFailingMidwayLeavesTheEarlierFile()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(u"meio.csv"_s);
+        QVERIFY(testsupport::writeFile(out, "antes"));
+        const Run result
+            = run(logIn()
+                  + QStringList {u"--sql"_s,
+                                 u"select N, 1 / (N - 30000) as Q from (select row_number() over () as N "
+                                 u"from DOC_LINHAS a, DOC_LINHAS b)"_s,
+                                 u"--format"_s, u"csv"_s, u"--out"_s, out});
+        QCOMPARE(result.exitCode, int(ExitCode::QueryFailed));
+        QVERIFY2(result.err.startsWith(u"Erro do servidor ao executar a consulta:\n"_s),
+                 qPrintable(result.err));
+        QCOMPARE(testsupport::readFile(out), QByteArray("antes"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {u"meio.csv"_s});
     }
 
     void pdf()
@@ -745,21 +901,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<Into>("into");
         QTest::addColumn<QString>("format");
-        QTest::newRow("csv to a full device") << Into::FullDevice << u"csv"_s;
-        QTest::newRow("pdf to a full device") << Into::FullDevice << u"pdf"_s;
-        QTest::newRow("xls to a pipe closed") << Into::ClosedPipe << u"xls"_s;
-        QTest::newRow("pdf to a pipe closed") << Into::ClosedPipe << u"pdf"_s;
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("csv to a full device") << Into::FullDevice << u"csv"_s << false;
+        QTest::newRow("pdf to a full device") << Into::FullDevice << u"pdf"_s << false;
+        QTest::newRow("xls to a pipe closed") << Into::ClosedPipe << u"xls"_s << false;
+        QTest::newRow("pdf to a pipe closed") << Into::ClosedPipe << u"pdf"_s << false;
+        QTest::newRow("csv streamed to a full device") << Into::FullDevice << u"csv"_s << true;
+        QTest::newRow("html streamed to a pipe closed") << Into::ClosedPipe << u"html"_s << true;
+        QTest::newRow("xls streamed to a pipe closed") << Into::ClosedPipe << u"xls"_s << true;
     }
 
     // A standard output that cannot be written ends the command with exit status 11 and the
-    // system's reason.
+    // system's reason, whether the rows were held or written as they arrived.
     void standardOutputFails()
     {
         QFETCH(Into, into);
         QFETCH(QString, format);
+        QFETCH(bool, streamed);
         const Run result = run(logIn()
                                    + QStringList {u"--firma"_s, u"1"_s, u"--local"_s, u"2"_s, u"--file"_s,
-                                                  m_queryFile, u"--format"_s, format, u"--out"_s, u"-"_s}
+                                                  streamed ? m_streamedFile : m_queryFile, u"--format"_s,
+                                                  format, u"--out"_s, u"-"_s}
                                    + GroupedParams,
                                {}, into);
         QCOMPARE(result.exitCode, int(ExitCode::OutputFailed));
@@ -814,8 +976,9 @@ private Q_SLOTS:
         QVERIFY(result.err.isEmpty());
     }
 
-    // Under a limit of the process's address space, as a machine short of memory: the rows that
-    // do not fit end the command with its own status and a message, not a crash.
+    // Under a limit of the process's address space, as a machine short of memory: the rows of a
+    // report, which holds them to lay out its pages, that do not fit end the command with its
+    // own status and a message, not a crash.
     void resultTooLargeForMemory()
     {
         const QString prlimit = QStandardPaths::findExecutable(u"prlimit"_s);
@@ -827,7 +990,7 @@ private Q_SLOTS:
                           + QStringList {u"--sql"_s,
                                          u"select a.ID, b.ID as B, c.ID as C, a.DESCRICAO from DOC_LINHAS a, "
                                          u"DOC_LINHAS b, DOC_LINHAS c"_s,
-                                         u"--format"_s, u"csv"_s, u"--out"_s, path(u"grande.csv"_s)});
+                                         u"--format"_s, u"pdf"_s, u"--out"_s, path(u"grande.pdf"_s)});
         QVERIFY(process.waitForFinished(120000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -838,7 +1001,7 @@ private Q_SLOTS:
                      .match(err)
                      .hasMatch(),
                  qPrintable(err));
-        QVERIFY(!QFile::exists(path(u"grande.csv"_s)));
+        QVERIFY(!QFile::exists(path(u"grande.pdf"_s)));
     }
 
     void endsOnSignalDuringALongQuery_data()
