@@ -19,6 +19,7 @@
 #include "workspace/unMain.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSessionManager>
 
