@@ -6,6 +6,7 @@
 #include "auth/unLogin.h"
 #include "base/Error.h"
 #include "base/unVLQ2Tools.h"
+#include "history/QueryHistory.h"
 #include "library/unOpenSaveDlg.h"
 #include "params/unCustomersDlg.h"
 #include "params/unFields.h"
@@ -18,6 +19,7 @@
 #include "workspace/unMain.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSessionManager>
 
@@ -150,6 +152,9 @@ int runExplorer(const QStringList &arguments)
         fields.reset(new TfrmFields(frmMain->session().dbConnection, *frmMain, *frmMain->pgsMain,
                                     [] { return frmMain ? frmMain->mmSQL : nullptr; }));
         frmFields = fields.get();
+        frmMain->openHistory(frmLogin->edUname->text(), history::QueryHistory::defaultFile());
+        frmMain->watchFieldsWindow(*frmFields);
+        frmMain->loadCatalog();
 
         frmMain->offerRecoveredText();
         if (endedBySignal)

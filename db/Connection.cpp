@@ -155,6 +155,15 @@ QString Connection::characterSet() const
     return d->characterSet;
 }
 
+void Connection::copyLoginTo(Connection &other) const
+{
+    other.d->databaseName = d->databaseName;
+    other.d->userName = d->userName;
+    other.d->password = d->password;
+    other.d->roleName = d->roleName;
+    other.d->characterSet = d->characterSet;
+}
+
 void Connection::open()
 {
     if (isOpen())

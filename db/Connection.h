@@ -35,6 +35,9 @@ public:
     void setRoleName(const QString &role);
     void setCharacterSet(const QString &charset); // "ISO8859_1" unless set
     QString characterSet() const;
+    // Gives another connection the same database, login and character set, so that it makes an
+    // attachment of its own; the password never leaves the two objects.
+    void copyLoginTo(Connection &other) const;
 
     // Throws DatabaseError (after the error hook, see raise()). Failing to reach a server here
     // is ErrorKind::Other: only an attachment that was made can be lost.

@@ -1,8 +1,7 @@
 #include "params/unFields.h"
 
+#include "db/Catalog.h"
 #include "db/Connection.h"
-#include "db/Dataset.h"
-#include "db/Transaction.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
 
@@ -80,28 +79,6 @@ QListWidget *newList(QWidget *page, const QString &name, QAbstractItemView::Sele
 bool isBlank(const QString &text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= u' '; });
-}
-
-// Name (column 0) to description (column 1) of every row of a select.
-QHash<QString, QString> readDescriptions(db::Connection &connection, const QString &sql,
-                                         const QVariantList &params)
-{
-    db::Transaction transaction(&connection);
-    transaction.setReadOnly(true);
-    db::Dataset dataset(&connection, &transaction);
-    dataset.setSelectSql(sql);
-    dataset.prepare();
-    for (qsizetype i = 0; i < params.size(); ++i)
-        dataset.setParamValue(int(i), params.at(i));
-    dataset.open();
-    QHash<QString, QString> descriptions;
-    for (dataset.first(); !dataset.eof(); dataset.next()) {
-        QString name = dataset.value(0).toString();
-        while (name.endsWith(u' '))
-            name.chop(1);
-        descriptions.insert(name, dataset.value(1).toString());
-    }
-    return descriptions;
 }
 
 // The length of an editor line without its line break.
@@ -226,16 +203,14 @@ void TfrmFields::FormShow()
     if (!m_connection.isOpen())
         return;
     const QStringList tables = m_connection.tableNames();
-    m_tableDescriptions = readDescriptions(m_connection,
-                                           u"select RDB$RELATION_NAME, RDB$DESCRIPTION from RDB$RELATIONS"
-                                           " where RDB$DESCRIPTION is not null"_s,
-                                           {});
+    m_tableDescriptions = db::Catalog::relationDescriptions(m_connection);
     const QSignalBlocker tablesQuiet(listTables);
     listTables->clear();
     listTables->addItems(tables);
     if (listTables->count() > 0)
         listTables->setCurrentRow(0);
     loadFields();
+    Q_EMIT tablesReloaded();
 }
 
 void TfrmFields::loadFields()
@@ -246,10 +221,7 @@ void TfrmFields::loadFields()
     if (listTables->currentItem()) {
         const QString table = selectedTable();
         fields = m_connection.fieldNames(table);
-        descriptions = readDescriptions(m_connection,
-                                        u"select RDB$FIELD_NAME, RDB$DESCRIPTION from RDB$RELATION_FIELDS"
-                                        " where RDB$RELATION_NAME = ? and RDB$DESCRIPTION is not null"_s,
-                                        {table});
+        descriptions = db::Catalog::fieldDescriptions(m_connection, table);
     }
     m_fieldDescriptions = descriptions;
     const QSignalBlocker fieldsQuiet(listFields);

@@ -48,6 +48,10 @@ public:
     // description is NULL or blank.
     QString itemText(const QListWidget *list, int row) const;
 
+Q_SIGNALS:
+    // The lists were read again from the database: what others keep of its names may be old.
+    void tablesReloaded();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

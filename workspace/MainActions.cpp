@@ -121,6 +121,9 @@ void TfrmMain::createActions()
         action->setEnabled(text.widget && !text.readOnly && m_clipboardHasText);
     });
     acExecutar = make(u"acExecutar"_s, u"Executar"_s, u"Executar o comando SQL"_s, u"executar"_s, whileText);
+    acExecutarComando
+        = make(u"acExecutarComando"_s, u"Executar comando"_s,
+               u"Executar o texto seleccionado ou o comando onde está o cursor"_s, u"executar"_s, whileText);
     acLimpar = make(u"acLimpar"_s, u"Limpar"_s, u"Limpar o comando SQL"_s, u"limpar"_s, whileText);
     acPrimeiro = make(u"acPrimeiro"_s, u"Primeiro"_s, u"Primeiro"_s, u"primeiro"_s, notAtStart);
     acAnterior = make(u"acAnterior"_s, u"Anterior"_s, u"Anterior"_s, u"anterior"_s, notAtStart);
@@ -141,6 +144,8 @@ void TfrmMain::createActions()
                     u"Mostrar ou ocultar a janela de tabelas, campos e variáveis"_s, u"campos"_s,
                     [](QAction *action) { action->setChecked(frmFields && frmFields->isVisible()); });
     acCampos->setCheckable(true);
+    acHistorico = make(u"acHistorico"_s, u"Histórico"_s, u"Mostrar o histórico dos comandos executados"_s,
+                       u"historico"_s);
     acGroupByBox = make(u"acGroupByBox"_s, u"Caixa de Agrupar"_s,
                         u"Mostrar ou ocultar a caixa para agrupar os dados"_s, QString(),
                         [this](QAction *action) { action->setChecked(groupByBoxVisible()); });
@@ -158,6 +163,9 @@ void TfrmMain::createActions()
     acCopiar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     acColar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     acExecutar->setShortcut(QKeySequence(Qt::Key_F9));
+    acHistorico->setShortcut(QKeySequence(Qt::Key_F8));
+    acExecutarComando->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     // Cut and copy wait for their rule to find a selection.
     acCortar->setEnabled(false);
     acCopiar->setEnabled(false);
@@ -169,11 +177,14 @@ void TfrmMain::createActions()
     connect(acAbrir, &QAction::triggered, this, ui::guard(this, &TfrmMain::acAbrirExecute));
     connect(acGuardar, &QAction::triggered, this, ui::guard(this, &TfrmMain::acGuardarExecute));
     connect(acCampos, &QAction::triggered, this, ui::guard(this, &TfrmMain::acCamposExecute));
+    connect(acHistorico, &QAction::triggered, this, ui::guard(this, &TfrmMain::acHistoricoExecute));
     connectExportActions();
     connect(acCortar, &QAction::triggered, this, ui::guard([] { runOnFocusedText("cut"); }));
     connect(acCopiar, &QAction::triggered, this, ui::guard([] { runOnFocusedText("copy"); }));
     connect(acColar, &QAction::triggered, this, ui::guard([] { runOnFocusedText("paste"); }));
     connect(acExecutar, &QAction::triggered, this, ui::guard(this, &TfrmMain::acExecutarExecute));
+    connect(acExecutarComando, &QAction::triggered, this,
+            ui::guard(this, &TfrmMain::acExecutarComandoExecute));
     connect(acImprimir, &QAction::triggered, this, ui::guard(this, &TfrmMain::acImprimirExecute));
     connect(acLimpar, &QAction::triggered, this, ui::guard(this, &TfrmMain::acLimparExecute));
     connect(acPrimeiro, &QAction::triggered, this, ui::guard([this] { m_session.dbQuery.first(); }));
@@ -209,6 +220,8 @@ void TfrmMain::createToolBars()
     addCaptioned(barEditar, acLimpar);
     barEditar->addSeparator();
     addCaptioned(barEditar, acCampos);
+    barEditar->addSeparator();
+    addCaptioned(barEditar, acHistorico);
 
     mnuExportar = new QMenu(u"Exportar"_s, this);
     mnuExportar->setObjectName(u"mnuExportar"_s);

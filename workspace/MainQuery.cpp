@@ -4,11 +4,14 @@
 
 #include "base/Error.h"
 #include "db/DatabaseError.h"
+#include "db/SqlText.h"
 #include "params/unParams.h"
 #include "session/QueryRunner.h"
 #include "ui/MessageBox.h"
 #include "workspace/SqlEditor.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -39,24 +42,53 @@ bool TfrmMain::editorHasText() const
 
 void TfrmMain::acExecutarExecute()
 {
+    if (mmSQL)
+        executeSql(mmSQL->text());
+}
+
+void TfrmMain::acExecutarComandoExecute()
+{
     if (!mmSQL)
         return;
+    QString sql = mmSQL->selectedText();
+    if (sql.isEmpty()) {
+        // Scintilla counts bytes of UTF-8; the statement is found in characters.
+        const auto caret = mmSQL->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        sql = db::statementAt(mmSQL->text(), mmSQL->text(0, int(caret)).size());
+    }
+    if (!sql.trimmed().isEmpty())
+        executeSql(sql);
+}
+
+void TfrmMain::executeSql(const QString &sql)
+{
     setMessagesVisible(false);
     mmError->clear();
     acContarRegistos->setText(ContarRegistos);
+    const QDateTime ranAt = QDateTime::currentDateTime();
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     try {
         m_session.dbQuery.close();
         m_session.dbQuery.clearSql();
         m_session.dbQuery.clearFields();
-        m_session.dbQuery.setSelectSql(mmSQL->text());
+        m_session.dbQuery.setSelectSql(sql);
+        // The time of a run is the server's: the parameter dialog's is left out.
+        QElapsedTimer timer;
+        timer.start();
         session::prepareInBackground(this, m_session.dbQuery);
-        if (m_session.dbQuery.paramCount() == 0 || executeParams() == ModalOk)
+        qint64 elapsed = timer.elapsed();
+        if (m_session.dbQuery.paramCount() == 0 || executeParams() == ModalOk) {
+            timer.restart();
             session::openInBackground(this, m_session.dbQuery);
+            elapsed += timer.elapsed();
+            recordRun(sql, ranAt, elapsed, m_session.dbQuery.recordCount(), {});
+        }
         pgsMain->setTabText(pgsMain->indexOf(tabResults), Resultados + incompleteMark(m_session.dbQuery));
         acContarRegistos->setText(ContarRegistos + incompleteMark(m_session.dbQuery));
         rebuildResultColumns();
-        // An edited text may no longer fit the layout stored with the query.
-        if (!mmSQL->isModified())
+        // An edited text, or a part of it, may no longer fit the layout stored with the query.
+        if (mmSQL && !mmSQL->isModified() && sql == mmSQL->text())
             applyStoredLayout();
         setResultLevelCaption(QueryName + u' ' + ParamsText + incompleteMark(m_session.dbQuery));
         PrintReportTitle = QueryName;
@@ -67,6 +99,7 @@ void TfrmMain::acExecutarExecute()
     } catch (const db::DatabaseError &error) {
         mmError->setPlainText(session::Session::executionErrorText(error));
         setMessagesVisible(true);
+        recordRun(sql, ranAt, sinceStart.elapsed(), -1, error.message());
         base::abort();
     } catch (const std::bad_alloc &) {
         // The rows fit, the grid over them did not: what it cannot show is let go.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/SqlCompletion.h"
+
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -47,7 +49,20 @@ public:
     // The line breaks of a text: the first kind found, or the fallback for a text without any.
     static EolMode eolModeOf(const QString &text, EolMode fallback = EolWindows);
 
+    // The names completion offers, from the database's catalog.
+    void setCatalog(std::shared_ptr<const db::Catalog> catalog);
+    const SqlCompletion &completion() const { return m_completion; }
+    // Shows the list of the names that complete the one before the caret, each with its
+    // description; `explicitly` for Ctrl+Space, which also shows it before two letters are typed.
+    // Nothing to offer closes the list.
+    void showCompletions(bool explicitly);
+    // The entries of the list shown, as it shows them; empty when it is closed.
+    QStringList completionEntries() const;
+    // The caret as an index into text().
+    qsizetype caretIndex() const;
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     // A pasted or dropped text with a NUL character would be kept only up to it: it is refused.
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
@@ -55,6 +70,12 @@ private:
     // The horizontal scroll bar grows with the longest line drawn and never shrinks by itself:
     // a new text starts it again from that text's own lines.
     void restartScrollWidth();
+    void characterAdded(int character);
+    void completionChosen();
 
     SqlLexer *m_lexer;
+    SqlCompletion m_completion;
+    SqlCompletion::Proposal m_proposal; // of the list shown
+    bool m_explicitList = false;
+    int m_added = 0; // the character the key being handled typed
 };

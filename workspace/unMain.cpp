@@ -6,6 +6,9 @@
 #include "base/IniFile.h"
 #include "base/unVLQ2Tools.h"
 #include "output/PrintSetup.h"
+#include "history/QueryHistory.h"
+#include "history/unHistory.h"
+#include "params/unFields.h"
 #include "ui/ActionList.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/Fonts.h"
@@ -56,6 +59,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     resize(810, 552);
 
     createPages();
+    frmHistory = new TfrmHistory(this);
+    connect(frmHistory, &TfrmHistory::chosen, this, ui::guard(this, &TfrmMain::loadFromHistory));
     createActions();
     createToolBars();
 
@@ -67,6 +72,15 @@ TfrmMain::TfrmMain(QWidget *parent)
     lHint->setObjectName(u"lHint"_s);
     statusBar()->addWidget(lHint, 1);
 
+    connect(&m_catalogLoader, &session::CatalogLoader::loaded, this,
+            ui::guard([this](std::shared_ptr<const db::Catalog> catalog) {
+                if (mmSQL)
+                    mmSQL->setCatalog(std::move(catalog));
+            }));
+    connect(
+        &m_catalogLoader, &session::CatalogLoader::failed, this, ui::guard([this](const QString &message) {
+            addMessageLine(u"Os nomes da base de dados para completar não puderam ser lidos: "_s + message);
+        }));
     connect(&m_session.dbQuery, &db::Dataset::afterOpen, this, ui::guard([this] {
         setResultsTabVisible(true);
         pgsMain->setCurrentWidget(tabResults);
@@ -155,6 +169,17 @@ void TfrmMain::FormShow()
 {
     if (m_session.dbConnection.isOpen() && mmSQL)
         mmSQL->setTableNames(m_session.dbConnection.tableNames());
+}
+
+void TfrmMain::loadCatalog()
+{
+    if (m_session.dbConnection.isOpen())
+        m_catalogLoader.load(m_session.dbConnection);
+}
+
+void TfrmMain::watchFieldsWindow(TfrmFields &fields)
+{
+    connect(&fields, &TfrmFields::tablesReloaded, this, ui::guard(this, &TfrmMain::loadCatalog));
 }
 
 void TfrmMain::clearLayoutStream()

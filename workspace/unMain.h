@@ -2,6 +2,7 @@
 
 #include "library/QueryHost.h"
 #include "output/ReportRenderer.h"
+#include "session/CatalogLoader.h"
 #include "session/Session.h"
 #include "workspace/SqlEditor.h"
 #include "workspace/Toolbars.h"
@@ -9,8 +10,12 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
+class QDateTime;
+class TfrmFields;
+class TfrmHistory;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -24,6 +29,10 @@ class KeyStatePanel;
 } // namespace ui
 
 class QModelIndex;
+
+namespace history {
+class QueryHistory;
+} // namespace history
 
 namespace grid {
 class Grid;
@@ -69,6 +78,7 @@ public:
     QToolBar *barResultados;
     QMenu *mnuExportar;
     QMenu *mnuMostrar;
+    TfrmHistory *frmHistory;
 
     ui::ActionList *actionsMain;
     QAction *acAbrir;
@@ -77,6 +87,7 @@ public:
     QAction *acCopiar;
     QAction *acColar;
     QAction *acExecutar;
+    QAction *acExecutarComando;
     QAction *acLimpar;
     QAction *acPrimeiro;
     QAction *acAnterior;
@@ -89,6 +100,7 @@ public:
     QAction *acImprimir;
     QAction *acContarRegistos;
     QAction *acCampos;
+    QAction *acHistorico;
     QAction *acGroupByBox;
     QAction *acAcercaDe;
     QAction *acFullExpand;
@@ -106,12 +118,34 @@ public:
     // Runs the editor's SQL. A server error lands in the messages panel and ends the operation
     // with a base::SilentAbort; other errors pass to the caller.
     void acExecutarExecute();
+    // Runs the selected text, or with nothing selected the statement under the caret, as
+    // acExecutarExecute runs the whole text.
+    void acExecutarComandoExecute();
     // A new, empty query.
     void acLimparExecute();
     void acContarRegistosExecute();
     void acResetGridExecute();
     // The print preview of the results, from which the user prints (MainPrint.cpp).
     void acImprimirExecute();
+
+    // The statements the user runs from here on are kept in the history file (MainHistory.cpp);
+    // until then nothing is kept. A history that cannot be used says so in the messages panel.
+    void openHistory(const QString &userName, const QString &file);
+    history::QueryHistory *queryHistory() const { return m_history.get(); }
+    // Shows the window "Histórico", in front.
+    void acHistoricoExecute();
+    // A statement chosen in the history replaces the editor's text, as a new query that was
+    // never saved; unsaved changes are asked about first.
+    void loadFromHistory(const QString &sql);
+    // A line added to the messages panel, which shows.
+    void addMessageLine(const QString &line);
+
+    // Reads the database's names and descriptions for completion in the editor, in the
+    // background: once after the login and again whenever the fields window reads its lists.
+    void loadCatalog();
+    // The fields window's every reading of the lists reads the names for completion again.
+    void watchFieldsWindow(TfrmFields &fields);
+    session::CatalogLoader &catalogLoader() { return m_catalogLoader; }
 
     // "VLQ2 - Explorador de dados [name]".
     void UpdateCaption() override;
@@ -178,6 +212,8 @@ protected:
 private:
     // Built before the window's widgets, which hold on to its datasets.
     session::Session m_session;
+    std::unique_ptr<history::QueryHistory> m_history;
+    session::CatalogLoader m_catalogLoader;
 
     void createPages();
     void createActions();
@@ -188,6 +224,10 @@ private:
     void FormClose();
     void clearLayoutStream();
     void setResultsTabVisible(bool visible);
+    void executeSql(const QString &sql);
+    // Keeps a run in the history, when there is one; a failed run with its error on one line.
+    void recordRun(const QString &sql, const QDateTime &ranAt, qint64 durationMs, qint64 rows,
+                   const QString &error);
     // Asks for the parameters of the prepared query (the parameter dialog fills the built-in
     // ones itself); 1 when it may be opened.
     int executeParams();

@@ -21,6 +21,9 @@ private Q_SLOTS:
     void serverGetsMarkersOnlyForParameters_data();
     void serverGetsMarkersOnlyForParameters();
     void serverDescribesTheBlockInputs();
+    void statementUnderCaret_data();
+    void statementUnderCaret();
+    void statementsRunOnTheServer();
 };
 
 void tst_SqlText::findsParameters_data()
@@ -133,6 +136,102 @@ void tst_SqlText::serverDescribesTheBlockInputs()
     for (dataset.first(); !dataset.eof(); dataset.next())
         results.append(dataset.value(u"N"_s));
     QCOMPARE(results, (QVariantList {10, 50}));
+}
+
+// "|" marks the caret; it is taken out of the text.
+void tst_SqlText::statementUnderCaret_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("statement");
+
+    const QString two = u"select 1 from T;\nselect 2 from T;\n"_s;
+    QTest::newRow("one statement, no semicolon") << u"select * |from T"_s << u"select * from T"_s;
+    QTest::newRow("first of two") << u"select 1| from T;\nselect 2 from T;"_s << u"select 1 from T"_s;
+    QTest::newRow("second of two") << u"select 1 from T;\nselect |2 from T;"_s << u"select 2 from T"_s;
+    QTest::newRow("right after the semicolon")
+        << u"select 1 from T;|\nselect 2 from T;"_s << u"select 1 from T"_s;
+    QTest::newRow("at the start of the next line")
+        << u"select 1 from T;\n|select 2 from T;"_s << u"select 2 from T"_s;
+    QTest::newRow("blank line separates")
+        << u"select 1\nfrom T\n\nselect 2\nfr|om U"_s << u"select 2\nfrom U"_s;
+    QTest::newRow("blank line with blanks in it")
+        << u"select 1\nfrom T\n   \t\r\nselect| 2"_s << u"select 2"_s;
+    QTest::newRow("caret on the blank line takes the one before")
+        << u"select 1 from T\n\n|\n\nselect 2 from T"_s << u"select 1 from T"_s;
+    QTest::newRow("caret before the first") << u"\n|\n  select 1 from T;"_s << u"select 1 from T"_s;
+    QTest::newRow("blanks before a statement on its line")
+        << u"select 1;\n\n|   select 2;"_s << u"select 2"_s;
+    QTest::newRow("blanks after a semicolon on its line") << u"select 1;   |\n\nselect 2;"_s << u"select 1"_s;
+    QTest::newRow("semicolon inside a line does not split")
+        << u"select ';' from T; select| 2 from U"_s << u"select ';' from T; select 2 from U"_s;
+    QTest::newRow("comment after the semicolon")
+        << u"select 1 from T; -- um\nselect |2 from U;"_s << u"select 2 from U"_s;
+    QTest::newRow("semicolon in a string at a line end")
+        << u"select 'a;\n\nb' |from T;\nselect 2 from U;"_s << u"select 'a;\n\nb' from T"_s;
+    QTest::newRow("semicolon in a quoted name at a line end")
+        << u"select \"x;\n\" from T|;\nselect 2;"_s << u"select \"x;\n\" from T"_s;
+    QTest::newRow("semicolon in a block comment")
+        << u"select /* a;\n\n b */ 1 |from T;"_s << u"select /* a;\n\n b */ 1 from T"_s;
+    QTest::newRow("semicolon in a line comment")
+        << u"select 1 -- a;\nfrom| T;"_s << u"select 1 -- a;\nfrom T"_s;
+    QTest::newRow("comment above belongs to the statement")
+        << u"select 1;\n-- soma\nselect| 2;"_s << u"-- soma\nselect 2"_s;
+    QTest::newRow("comments alone are no statement") << u"select 1;\n\n-- nada|\n"_s << u"select 1"_s;
+    QTest::newRow("execute block")
+        << u"select 1;\nexecute block returns (N int) as\ndeclare I int;\nbegin\n  I = 1;\n\n"
+           "  N = I;\n  suspend;\nend;\nselect 2;"_s.replace(u"N = I"_s, u"N =| I"_s)
+        << u"execute block returns (N int) as\ndeclare I int;\nbegin\n  I = 1;\n\n  N = I;\n  suspend;\nend"_s;
+    QTest::newRow("procedure with nested blocks")
+        << u"create or alter procedure P as\ndeclare X int;\nbegin\n  if (1 = 1) then\n  begin\n"
+           "    X = 1;\n  end\n  X = 2;|\nend\n\nselect 2 from U"_s
+        << u"create or alter procedure P as\ndeclare X int;\nbegin\n  if (1 = 1) then\n  begin\n"
+           "    X = 1;\n  end\n  X = 2;\nend"_s;
+    QTest::newRow("after a block") << u"execute block as begin\nexit;\nend\nselect| 2"_s
+                                   << u"execute block as begin\nexit;\nend\nselect 2"_s;
+    QTest::newRow("case with a blank line") << u"select case\n\nwhen A = 1 then 'x;'\nend |from T;"_s
+                                            << u"select case\n\nwhen A = 1 then 'x;'\nend from T"_s;
+    QTest::newRow("empty text") << u"|"_s << QString();
+    QTest::newRow("blank text") << u"  \n |\n"_s << QString();
+    QTest::newRow("the end of two") << two + u"|"_s << u"select 2 from T"_s;
+}
+
+void tst_SqlText::statementUnderCaret()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, statement);
+
+    const qsizetype caret = text.indexOf(u'|');
+    QVERIFY(caret >= 0);
+    text.remove(caret, 1);
+    QCOMPARE(db::statementAt(text, caret), statement);
+}
+
+// What the splitting hands over is what the server takes: every statement of a script with a
+// block prepares.
+void tst_SqlText::statementsRunOnTheServer()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"statements.fdb"_s);
+    QVERIFY(dbtest::createDatabase(path, u"create table T (ID integer);"_s));
+    db::Connection connection;
+    connection.setDatabaseName(path);
+    connection.setUserName(u"SYSDBA"_s);
+    db::Transaction transaction(&connection);
+    connection.setDefaultTransaction(&transaction);
+    connection.open();
+
+    const QString script = u"select ID from T;\n\n-- o bloco\nexecute block returns (N int) as\n"
+                           "declare I int;\nbegin\n  I = 2; -- ;\n\n  N = I;\n  suspend;\nend;\n"
+                           "select 'a;\n' from RDB$DATABASE\n"_s;
+    const QList<db::SqlStatementRange> ranges = db::splitStatements(script);
+    QCOMPARE(ranges.size(), 3);
+    for (const db::SqlStatementRange &range : ranges) {
+        db::Dataset dataset(&connection, &transaction);
+        dataset.setSelectSql(script.mid(range.start, range.end - range.start));
+        dataset.prepare();
+        dataset.open();
+    }
 }
 
 QTEST_MAIN(tst_SqlText)

@@ -2,9 +2,12 @@
 
 #include "ui/MessageBox.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QListWidget>
+#include <QPainter>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +17,28 @@ Q_DECLARE_METATYPE(QsciScintilla::EolMode)
 class tst_SqlEditor : public QObject
 {
     Q_OBJECT
+
+    // The editor with its completion list drawn where it shows, for a person to look at, when
+    // VLQ2_SCREENSHOTS names a folder.
+    static void screenshot(SqlEditor &editor, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("VLQ2_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QImage image(editor.size() + QSize(300, 0), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        editor.render(&painter);
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget != &editor && widget->isVisible() && qobject_cast<QListWidget *>(widget))
+                widget->render(&painter, editor.mapFromGlobal(widget->mapToGlobal(QPoint(0, 0))));
+        }
+        painter.end();
+        image.save(folder + u"/completion-"_s + QString(name).replace(u' ', u'-').replace(u',', u'-')
+                   + u".png"_s);
+    }
 
     static int styleAt(SqlEditor &editor, const QString &word)
     {
@@ -196,6 +221,87 @@ private Q_SLOTS:
         QCOMPARE(script.shown().size(), refused ? 1 : 0);
         if (refused)
             QCOMPARE(script.shown().first().text, u"O texto SQL contém caracteres inválidos (código 0)."_s);
+    }
+
+    // Typed keys, then the list as shown, then what choosing from it leaves. "|" in the text
+    // before marks the caret; "^ " in the keys is Ctrl+Space, "v" the Down key.
+    void completion_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("chooseWith");
+        QTest::addColumn<QString>("after");
+
+        const QString clientes = u"CLIENTES  \u2014  Clientes da empresa"_s;
+        QTest::newRow("a table while typing") << u"|"_s << u"select * from cl"_s << QStringList {clientes}
+                                              << int(Qt::Key_Return) << u"select * from CLIENTES"_s;
+        QTest::newRow("accents aside, the name as the database has it")
+            << u"|"_s << u"select * from aca"_s << QStringList {u"\"Ação\"  \u2014  Acções"_s}
+            << int(Qt::Key_Enter) << u"select * from \"Ação\""_s;
+        QTest::newRow("a column after its alias")
+            << u"select | from CLIENTES c"_s << u"c.n"_s << QStringList {u"NOME  \u2014  Nome do cliente"_s}
+            << int(Qt::Key_Return) << u"select c.NOME from CLIENTES c"_s;
+        QTest::newRow("Ctrl+Space, then the second")
+            << u"select * from |"_s << u"^ v"_s << QStringList {u"\"Ação\"  \u2014  Acções"_s, clientes}
+            << int(Qt::Key_Return) << u"select * from CLIENTES"_s;
+        QTest::newRow("a blank ends it")
+            << u"|"_s << u"select * from cl "_s << QStringList {} << 0 << u"select * from cl "_s;
+        QTest::newRow("Escape leaves the text") << u"|"_s << u"select * from cl"_s << QStringList {clientes}
+                                                << int(Qt::Key_Escape) << u"select * from cl"_s;
+    }
+
+    void completion()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, entries);
+        QFETCH(int, chooseWith);
+        QFETCH(QString, after);
+
+        auto catalog = std::make_shared<db::Catalog>();
+        catalog->relations = {
+            {u"Ação"_s, u"Acções"_s, false, {{u"Descrição"_s, QString()}}},
+            {u"CLIENTES"_s,
+             u"Clientes da empresa"_s,
+             false,
+             {{u"ID"_s, QString()}, {u"NOME"_s, u"Nome do cliente"_s}}},
+        };
+        SqlEditor editor;
+        editor.resize(500, 300);
+        editor.setCatalog(catalog);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        const qsizetype caret = before.indexOf(u'|');
+        editor.setText(QString(before).remove(u'|'));
+        editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret));
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (keys.mid(i, 2) == u"^ "_s) {
+                QTest::keyClick(&editor, Qt::Key_Space, Qt::ControlModifier);
+                ++i;
+            } else if (keys.at(i) == u'v' && editor.isListActive()) {
+                QTest::keyClick(&editor, Qt::Key_Down);
+            } else {
+                QTest::keyClicks(&editor, keys.at(i));
+            }
+        }
+        QCOMPARE(editor.completionEntries(), entries);
+        QCOMPARE(editor.isListActive(), !entries.isEmpty());
+        if (!entries.isEmpty()) {
+            screenshot(editor, QString::fromLatin1(QTest::currentDataTag()));
+            QTest::keyClick(&editor, Qt::Key(chooseWith));
+        }
+        QCOMPARE(editor.text(), after);
+        QVERIFY(!editor.isListActive());
+        // Once the lists let go are deleted, none is left on screen.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QListWidget *>(widget) || !widget->isVisible());
+        if (chooseWith != Qt::Key_Escape && !entries.isEmpty())
+            QCOMPARE(editor.caretIndex(),
+                     editor.text().indexOf(u" from CLIENTES c"_s) >= 0
+                         ? editor.text().indexOf(u" from CLIENTES c"_s)
+                         : editor.text().size());
     }
 };
 

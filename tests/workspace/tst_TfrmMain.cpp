@@ -213,8 +213,8 @@ private Q_SLOTS:
                                                    u"acCopiar"_s, u"acCortar"_s,   u"acColar"_s};
         QTest::newRow("Ajuda") << u"barAjuda"_s << u"Ajuda"_s << QStringList {u"acAcercaDe"_s};
         QTest::newRow("Editar") << u"barEditar"_s << u"Editar"_s
-                                << QStringList {u"acExecutar+"_s, u"|"_s, u"acLimpar+"_s, u"|"_s,
-                                                u"acCampos+"_s};
+                                << QStringList {u"acExecutar+"_s, u"|"_s, u"acLimpar+"_s,   u"|"_s,
+                                                u"acCampos+"_s,   u"|"_s, u"acHistorico+"_s};
         QTest::newRow("Resultados") << u"barResultados"_s << u"Resultados"_s
                                     << QStringList {u"acPrimeiro"_s,
                                                     u"acAnterior"_s,
@@ -272,6 +272,9 @@ private Q_SLOTS:
         row(u"acCopiar"_s, u"Copiar"_s, u"Copiar"_s, QKeySequence(u"Ctrl+C"_s), true);
         row(u"acColar"_s, u"Colar"_s, u"Colar"_s, QKeySequence(u"Ctrl+V"_s), true);
         row(u"acExecutar"_s, u"Executar"_s, u"Executar o comando SQL"_s, QKeySequence(u"F9"_s), true);
+        row(u"acExecutarComando"_s, u"Executar comando"_s,
+            u"Executar o texto seleccionado ou o comando onde está o cursor"_s,
+            QKeySequence(u"Ctrl+Return"_s), true);
         row(u"acLimpar"_s, u"Limpar"_s, u"Limpar o comando SQL"_s, {}, true);
         row(u"acPrimeiro"_s, u"Primeiro"_s, u"Primeiro"_s, {}, true);
         row(u"acAnterior"_s, u"Anterior"_s, u"Anterior"_s, {}, true);
@@ -288,6 +291,8 @@ private Q_SLOTS:
             true);
         row(u"acCampos"_s, u"Campos e variáveis"_s,
             u"Mostrar ou ocultar a janela de tabelas, campos e variáveis"_s, {}, true);
+        row(u"acHistorico"_s, u"Histórico"_s, u"Mostrar o histórico dos comandos executados"_s,
+            QKeySequence(u"F8"_s), true);
         row(u"acGroupByBox"_s, u"Caixa de Agrupar"_s, u"Mostrar ou ocultar a caixa para agrupar os dados"_s,
             {}, false);
         row(u"acAcercaDe"_s, u"Acerca de VLQ2"_s, u"Acerda do VLQ2"_s, {}, true);
@@ -634,6 +639,66 @@ private Q_SLOTS:
         QTest::keyClick(focus, Qt::Key_F9);
         QCOMPARE(main.session().dbQuery.selectSql(), main.mmSQL->text());
         QCOMPARE(main.session().dbQuery.recordCount(), 1);
+    }
+
+    // "|" marks the caret, "[" and "]" a selection.
+    void ctrlEnterRunsTheStatementUnderTheCaret_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("ran");
+        QTest::addColumn<int>("rows");
+
+        const QString two
+            = u"select firma from sup_0010;\r\nselect code from sup_0010 where firma = 2;\r\n"_s;
+        QTest::newRow("first statement") << u"select fi|rma from sup_0010;\r\nselect code from sup_0010;"_s
+                                         << int(Qt::Key_Return) << u"select firma from sup_0010"_s << 3;
+        QTest::newRow("second statement, keypad Enter")
+            << u"select firma from sup_0010;\r\nselect code from sup_0010 where fi|rma = 2;"_s
+            << int(Qt::Key_Enter) << u"select code from sup_0010 where firma = 2"_s << 1;
+        QTest::newRow("accented text before the caret")
+            << u"select 'ação' from sup_0010 where firma = 2;\r\n\r\nselect code| from sup_0010"_s
+            << int(Qt::Key_Return) << u"select code from sup_0010"_s << 3;
+        QTest::newRow("the selection") << u"select firma from sup_0010 where [firma = 2 or firma = 1]"_s
+                                       << int(Qt::Key_Return) << u"firma = 2 or firma = 1"_s << -1;
+    }
+
+    void ctrlEnterRunsTheStatementUnderTheCaret()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, key);
+        QFETCH(QString, ran);
+        QFETCH(int, rows);
+
+        TfrmMain main;
+        logIn(main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qsizetype from = text.indexOf(u'[');
+        QString plain = text;
+        plain.remove(u'[').remove(u']');
+        const qsizetype caret = plain.indexOf(u'|');
+        plain.remove(u'|');
+        main.mmSQL->setText(plain);
+        const auto position = [&](qsizetype at) {
+            return long(plain.left(at).toUtf8().size());
+        };
+        if (from >= 0)
+            main.mmSQL->SendScintilla(QsciScintillaBase::SCI_SETSEL, position(from),
+                                      position(text.indexOf(u']') - 1));
+        else
+            main.mmSQL->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position(caret));
+        main.mmSQL->setFocus();
+        testsupport::waitForIdle();
+        QTest::keyClick(main.mmSQL, Qt::Key(key),
+                        Qt::ControlModifier | (key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier));
+        QCOMPARE(main.session().dbQuery.selectSql(), ran);
+        // The editor is left as it was.
+        QCOMPARE(main.mmSQL->text(), plain);
+        if (rows >= 0)
+            QCOMPARE(main.session().dbQuery.recordCount(), rows);
+        else
+            QVERIFY(main.messagesVisible()); // a part of a statement is the server's to refuse
     }
 
     void contarRegistos_data()
