@@ -284,6 +284,8 @@ void tst_Package::packageRelations_data()
     QTest::newRow("embedded engine") << u"Recommends"_s << u"firebird3.0-server-core"_s;
     QTest::newRow("window font") << u"Recommends"_s << u"fonts-wine"_s;
     QTest::newRow("editor font") << u"Recommends"_s << u"fonts-liberation2"_s;
+    QTest::newRow("Qt 6 sql") << u"Depends"_s << u"libqt6sql6"_s;
+    QTest::newRow("history driver") << u"Recommends"_s << u"libqt6sql6-sqlite"_s;
 }
 
 void tst_Package::packageRelations()
