@@ -5,9 +5,9 @@
 
 #include "base/IniFile.h"
 #include "base/unVLQ2Tools.h"
-#include "output/PrintSetup.h"
 #include "history/QueryHistory.h"
 #include "history/unHistory.h"
+#include "output/PrintSetup.h"
 #include "params/unFields.h"
 #include "ui/ActionList.h"
 #include "ui/ErrorBoundary.h"

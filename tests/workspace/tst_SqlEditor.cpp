@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QScrollBar>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
