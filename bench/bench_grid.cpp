@@ -22,6 +22,7 @@
 #include "ProcessMemory.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "db/ResultView.h"
 #include "db/Transaction.h"
 #include "grid/Grid.h"
 #include "grid/GridView.h"
@@ -373,6 +374,7 @@ int main(int argc, char **argv)
     dataset.open();
     const double fetch = seconds(timer);
     const qint64 fetchedKiB = statusKiB("VmHWM:");
+    const qint64 heldBytes = db::ResultView(&dataset).heldBytes();
     view.clearColumns();
     view.createColumnsFromSource();
     paint(window);
@@ -452,7 +454,8 @@ int main(int argc, char **argv)
     std::printf("peak RSS after sorts %.1f MiB (rows and sorts: %.1f MiB)\n", peakKiB / 1024.0,
                 (peakKiB - baseKiB) / 1024.0);
     std::printf("peak RSS grouped     %.1f MiB\n", groupedKiB / 1024.0);
-    std::printf("CSV of the rows      %.1f MiB\n", csvBytes / 1048576.0);
+    std::printf("CSV of the rows      %.1f MiB (the store: %.1f MiB, %.2f of it)\n", csvBytes / 1048576.0,
+                heldBytes / 1048576.0, double(heldBytes) / double(csvBytes));
     benchEngine(window, dataset);
     return 0;
 }

@@ -86,6 +86,12 @@ int ResultView::rowCount() const
     return d ? d->count() : 0;
 }
 
+qint64 ResultView::heldBytes() const
+{
+    const Dataset::Private *d = open();
+    return d ? qint64(d->rows->bytes()) : 0;
+}
+
 // Known from the prepared statement, open or not.
 QList<FieldInfo> ResultView::fields() const
 {

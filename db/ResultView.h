@@ -21,6 +21,8 @@ public:
     explicit ResultView(const Dataset *dataset);
 
     int rowCount() const; // 0 while the dataset is closed
+    // The bytes the stored rows take, filtered out or not, for figures; 0 while closed.
+    qint64 heldBytes() const;
     QList<FieldInfo> fields() const;
     FieldKind fieldKind(int field) const;
 

@@ -100,6 +100,17 @@ size_t RowStore::bytes() const
     return total;
 }
 
+// Packed columns widen, when they must, before the value is placed.
+RowStore::Stored RowStore::admitted(Column &c, const Stored &s)
+{
+    if (!isBlob(c.kind) && c.kind != FieldKind::Float) {
+        c.values.admit(s.value);
+        if (c.kind == FieldKind::Timestamp)
+            c.times.admit(s.time);
+    }
+    return s;
+}
+
 RowStore::Stored RowStore::fromFetched(Column &c, const XSQLVAR &v)
 {
     Stored s;
@@ -142,12 +153,7 @@ RowStore::Stored RowStore::fromFetched(Column &c, const XSQLVAR &v)
     case FieldKind::Unsupported:
         break;
     }
-    if (!isBlob(c.kind) && c.kind != FieldKind::Float) {
-        c.values.admit(s.value);
-        if (c.kind == FieldKind::Timestamp)
-            c.times.admit(s.time);
-    }
-    return s;
+    return admitted(c, s);
 }
 
 RowStore::Stored RowStore::fromVariant(Column &c, const QVariant &value)
@@ -195,12 +201,7 @@ RowStore::Stored RowStore::fromVariant(Column &c, const QVariant &value)
     case FieldKind::Unsupported:
         break;
     }
-    if (!isBlob(c.kind) && c.kind != FieldKind::Float) {
-        c.values.admit(s.value);
-        if (c.kind == FieldKind::Timestamp)
-            c.times.admit(s.time);
-    }
-    return s;
+    return admitted(c, s);
 }
 
 // Each part either takes the value or stays as it was; undoInsert() evens them out.

@@ -81,6 +81,7 @@ private:
         bool held = false;
     };
 
+    static Stored admitted(Column &c, const Stored &s);
     Stored fromFetched(Column &c, const XSQLVAR &v);
     Stored fromVariant(Column &c, const QVariant &value);
     void insertStored(Column &c, size_t at, const Stored &s);
