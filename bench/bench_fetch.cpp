@@ -1,7 +1,8 @@
 // bench_fetch DATABASE [--server] [--user U] [--password P] [--sql SQL] [--cancel-sql SQL] [--repeat N]
 //             [--fill ROWS]
 //
-// Fetches a large result several ways and prints rows per second and peak memory of each:
+// Fetches a large result several ways and prints rows per second, by the wall clock and by the
+// processor time the process took, and peak memory of each:
 //   raw      a plain fbclient loop that only fetches,
 //   text     the same loop converting every value to text,
 //   dataset  db::Dataset::open, which fetches every row into memory on the calling thread,
@@ -39,6 +40,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,9 +62,22 @@ struct Result
 {
     qint64 rows = 0;
     double seconds = 0;
+    double cpuSeconds = 0; // of every thread of the process, the embedded engine's included
     qint64 peakKiB = 0; // VmHWM at the end of the phase
     qint64 baseKiB = 0; // VmHWM once attached, before the fetch
 };
+
+// On a machine shared with other work the wall clock tells little; the processor time the
+// phase took does not depend on it.
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 QByteArray parameterBlock(const Options &options)
 {
@@ -146,6 +161,7 @@ Result plainLoop(const Options &options, bool convert)
 
     QElapsedTimer timer;
     timer.start();
+    const double cpu = processCpuSeconds();
     isc_dsql_execute(status, tr.ptr(), stmt.ptr(), SQL_DIALECT_V6, nullptr);
     status.check("isc_dsql_execute");
     qsizetype characters = 0;
@@ -158,6 +174,7 @@ Result plainLoop(const Options &options, bool convert)
     }
     status.check("isc_dsql_fetch");
     result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = processCpuSeconds() - cpu;
     result.peakKiB = statusKiB("VmHWM:");
     if (characters < 0) // keeps the conversions from being optimised away
         std::puts("");
@@ -184,8 +201,10 @@ Result datasetLoop(const Options &options)
     result.baseKiB = statusKiB("VmHWM:");
     QElapsedTimer timer;
     timer.start();
+    const double cpu = processCpuSeconds();
     dataset.open();
     result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = processCpuSeconds() - cpu;
     result.rows = dataset.recordCount();
     result.peakKiB = statusKiB("VmHWM:");
     return result;
@@ -203,8 +222,10 @@ Result workerLoop(const Options &options)
     result.baseKiB = statusKiB("VmHWM:");
     QElapsedTimer timer;
     timer.start();
+    const double cpu = processCpuSeconds();
     session::openInBackground(nullptr, dataset);
     result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = processCpuSeconds() - cpu;
     result.rows = dataset.recordCount();
     result.peakKiB = statusKiB("VmHWM:");
     return result;
@@ -258,10 +279,12 @@ Result windowLoop(const Options &options)
     result.baseKiB = statusKiB("VmHWM:");
     QElapsedTimer timer;
     timer.start();
+    const double cpu = processCpuSeconds();
     main.acExecutarExecute();
     main.gridResultsDBTableView1->resize(800, 500);
     main.gridResultsDBTableView1->grab();
     result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = processCpuSeconds() - cpu;
     result.rows = main.resultRecordCount();
     result.peakKiB = statusKiB("VmHWM:");
     return result;
@@ -405,7 +428,9 @@ int main(int argc, char **argv)
         }
         out << qSetFieldWidth(8) << Qt::left << name << qSetFieldWidth(0) << best.rows << " rows  "
             << qSetRealNumberPrecision(3) << Qt::fixed << best.seconds << " s  " << qSetRealNumberPrecision(0)
-            << (best.seconds > 0 ? best.rows / best.seconds : 0) << " rows/s  peak RSS "
+            << (best.seconds > 0 ? best.rows / best.seconds : 0) << " rows/s  processor "
+            << qSetRealNumberPrecision(2) << best.cpuSeconds << " s  " << qSetRealNumberPrecision(0)
+            << (best.cpuSeconds > 0 ? best.rows / best.cpuSeconds : 0) << " rows/s  peak RSS "
             << best.peakKiB / 1024 << " MiB (+" << (best.peakKiB - best.baseKiB) / 1024
             << " MiB in the fetch)\n";
         out.flush();
@@ -416,6 +441,9 @@ int main(int argc, char **argv)
     const Result dataset = best("dataset", [&] { return datasetLoop(options); });
     const Result worker = best("worker", [&] { return workerLoop(options); });
     const Result window = best("window", [&] { return windowLoop(options); });
+    if (raw.cpuSeconds > 0 && dataset.cpuSeconds > 0)
+        out << qSetRealNumberPrecision(2) << "dataset / raw  processor time ratio "
+            << dataset.cpuSeconds / raw.cpuSeconds << '\n';
     if (raw.seconds > 0 && text.seconds > 0 && dataset.seconds > 0) {
         out << qSetRealNumberPrecision(2) << "dataset / raw  time ratio " << dataset.seconds / raw.seconds
             << "\ndataset / text time ratio " << dataset.seconds / text.seconds << '\n';

@@ -7,7 +7,8 @@
 // column, painting after each. Then the grouped figures: footer and group sums of the numeric
 // column, grouping by the text column and by it and a second column, expanding every group,
 // and scrolling the expanded million rows from top to bottom in repainted steps, with the
-// longest step (the longest the window goes without a repaint). Prints the time of each step,
+// longest step (the longest the window goes without a repaint), and the filter drop-down's
+// listing of the text column's distinct values. Prints the time of each step,
 // the peak resident size beside the size of the same rows written as CSV. DATABASE defaults
 // to /tmp/big.fdb (scripts/make-demo-db /tmp/big.fdb --lines 1000000). --png saves the grid
 // as painted after the sorts, --grouped-png after grouping, to look at; --hold keeps the
@@ -21,10 +22,12 @@
 #include "ProcessMemory.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "db/ResultView.h"
 #include "db/Transaction.h"
 #include "grid/Grid.h"
 #include "grid/GridView.h"
 #include "grid/core/ColumnSet.h"
+#include "grid/core/DistinctValues.h"
 #include "grid/core/Filter.h"
 #include "grid/core/Grouping.h"
 #include "grid/core/Sorting.h"
@@ -371,6 +374,7 @@ int main(int argc, char **argv)
     dataset.open();
     const double fetch = seconds(timer);
     const qint64 fetchedKiB = statusKiB("VmHWM:");
+    const qint64 heldBytes = db::ResultView(&dataset).heldBytes();
     view.clearColumns();
     view.createColumnsFromSource();
     paint(window);
@@ -418,6 +422,15 @@ int main(int argc, char **argv)
         collapseAll = timed(window, [&] { view.fullCollapse(); });
     }
     const qint64 groupedKiB = statusKiB("VmHWM:");
+    // What a column's filter drop-down lists: its distinct values over every row.
+    double dropDown = -1;
+    int distinct = 0;
+    if (textField >= 0) {
+        QElapsedTimer listing;
+        listing.start();
+        distinct = grid::DistinctValues(*view.dataSource(), textField).count();
+        dropDown = seconds(listing);
+    }
     const qint64 csvBytes = writeCsv(*view.dataSource());
 
     std::printf("rows                 %d (%d columns)\n", view.recordCount(), dataset.fieldCount());
@@ -436,13 +449,16 @@ int main(int argc, char **argv)
     std::printf("scroll, %d repaints %.2f s, longest step %.1f ms (step %d)\n", scroll.steps, scroll.total,
                 scroll.longest * 1000, scroll.longestStep);
     std::printf("collapse all         %.2f s\n", collapseAll);
+    std::printf("drop-down values     %.2f s (%d distinct %s)\n", dropDown, distinct,
+                qPrintable(options.textField));
     std::printf("peak RSS before open %.1f MiB\n", baseKiB / 1024.0);
     std::printf("peak RSS after fetch %.1f MiB (rows held: %.1f MiB)\n", fetchedKiB / 1024.0,
                 (fetchedKiB - baseKiB) / 1024.0);
     std::printf("peak RSS after sorts %.1f MiB (rows and sorts: %.1f MiB)\n", peakKiB / 1024.0,
                 (peakKiB - baseKiB) / 1024.0);
     std::printf("peak RSS grouped     %.1f MiB\n", groupedKiB / 1024.0);
-    std::printf("CSV of the rows      %.1f MiB\n", csvBytes / 1048576.0);
+    std::printf("CSV of the rows      %.1f MiB (the store: %.1f MiB, %.2f of it)\n", csvBytes / 1048576.0,
+                heldBytes / 1048576.0, double(heldBytes) / double(csvBytes));
     benchEngine(window, dataset);
     return 0;
 }

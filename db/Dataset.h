@@ -230,7 +230,7 @@ public:
     FieldKind fieldKind(int field) const;
     qint64 int64Value(int field) const; // Integer, Boolean; Scaled: the unscaled integer
     double doubleValue(int field) const; // Integer, Scaled, Float
-    QByteArrayView textBytes(int field) const; // Text, in Windows-1252; valid until the row changes
+    QByteArrayView textBytes(int field) const; // Text, in Windows-1252; valid until the rows change
     void setBlobFromStream(const QString &field, QIODevice &source); // current row, in edit/insert
     void blobToStream(const QString &field, QIODevice &target) const;
 

@@ -19,10 +19,8 @@ void visitStored(const Private *d, int field, std::span<const int> rows, Visit v
     };
     constexpr size_t Ahead = 16;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + 2 * Ahead < rows.size() && inRange(rows[i + 2 * Ahead]))
-            d->rows->prefetchEntry(d->storeRow(rows[i + 2 * Ahead]));
         if (i + Ahead < rows.size() && inRange(rows[i + Ahead]))
-            d->rows->prefetch(d->storeRow(rows[i + Ahead]));
+            d->rows->prefetch(d->storeRow(rows[i + Ahead]), field);
         if (!inRange(rows[i]))
             continue;
         const int stored = d->storeRow(rows[i]);
@@ -31,13 +29,12 @@ void visitStored(const Private *d, int field, std::span<const int> rows, Visit v
     }
 }
 
-// Values and NULLs in one visit of each row: a row's bytes are far from the next one's, and
-// bringing them in costs more than reading them.
+// Values and NULLs in one visit of each row.
 template<typename T, typename Private, typename Read>
 void gatherAt(const Private *d, int field, std::span<const int> rows, std::vector<T> &values,
-              std::vector<quint8> &nulls, Read read)
+              std::vector<quint8> &nulls, Read read, T blank = T())
 {
-    values.assign(rows.size(), T());
+    values.assign(rows.size(), blank);
     nulls.assign(rows.size(), 1);
     visitStored(d, field, rows, [&](size_t i, int stored) {
         nulls[i] = 0;
@@ -87,6 +84,12 @@ int ResultView::rowCount() const
 {
     const Dataset::Private *d = open();
     return d ? d->count() : 0;
+}
+
+qint64 ResultView::heldBytes() const
+{
+    const Dataset::Private *d = open();
+    return d ? qint64(d->rows->bytes()) : 0;
 }
 
 // Known from the prepared statement, open or not.
@@ -186,11 +189,29 @@ void ResultView::doublesAt(int field, std::span<const int> rows, std::vector<dou
     gatherAt(d, field, rows, values, nulls, [&](int stored) { return d->rows->doubleAt(stored, field); });
 }
 
-void ResultView::textBytesAt(int field, std::span<const int> rows, std::vector<QByteArrayView> &values,
+void ResultView::textCodesAt(int field, std::span<const int> rows, std::vector<int> &codes,
                              std::vector<quint8> &nulls) const
 {
     const Dataset::Private *d = open();
-    gatherAt(d, field, rows, values, nulls, [&](int stored) { return d->rows->bytesAt(stored, field); });
+    if (fieldKind(field) != FieldKind::Text) {
+        codes.assign(rows.size(), -1);
+        nulls.assign(rows.size(), 1);
+        return;
+    }
+    gatherAt(
+        d, field, rows, codes, nulls, [&](int stored) { return int(d->rows->textCode(stored, field)); }, -1);
+}
+
+int ResultView::textCount(int field) const
+{
+    const Dataset::Private *d = open();
+    return d && d->kindOf(field) == FieldKind::Text ? int(d->rows->dictionary(field).size()) : 0;
+}
+
+QByteArrayView ResultView::textOfCode(int field, int code) const
+{
+    return code >= 0 && code < textCount(field) ? open()->rows->dictionary(field).text(quint32(code))
+                                                : QByteArrayView();
 }
 
 void ResultView::julianDaysAt(int field, std::span<const int> rows, std::vector<qint64> &values,

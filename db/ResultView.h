@@ -21,6 +21,8 @@ public:
     explicit ResultView(const Dataset *dataset);
 
     int rowCount() const; // 0 while the dataset is closed
+    // The bytes the stored rows take, filtered out or not, for figures; 0 while closed.
+    qint64 heldBytes() const;
     QList<FieldInfo> fields() const;
     FieldKind fieldKind(int field) const;
 
@@ -43,9 +45,14 @@ public:
                   std::vector<quint8> &nulls) const;
     void doublesAt(int field, std::span<const int> rows, std::vector<double> &values,
                    std::vector<quint8> &nulls) const;
-    // Valid while the rows stay unchanged.
-    void textBytesAt(int field, std::span<const int> rows, std::vector<QByteArrayView> &values,
+    // Text: each row's number in the field's dictionary of distinct texts (textOfCode), -1 for
+    // NULL. Sorting, grouping and filtering compare the numbers and look at each distinct text
+    // once. The dictionary may hold texts no row uses any more; the numbers of a text never
+    // change while the dataset stays open.
+    void textCodesAt(int field, std::span<const int> rows, std::vector<int> &codes,
                      std::vector<quint8> &nulls) const;
+    int textCount(int field) const; // of the dictionary; 0 for other kinds and while closed
+    QByteArrayView textOfCode(int field, int code) const; // in Windows-1252
     // Date: the julian day of dateAt(). Other kinds read as NULL.
     void julianDaysAt(int field, std::span<const int> rows, std::vector<qint64> &values,
                       std::vector<quint8> &nulls) const;

@@ -11,12 +11,6 @@ namespace db::detail {
 
 namespace {
 
-// Blocks grow from small (a single-value query) to large (a million rows).
-constexpr size_t FirstBlockSize = size_t(16) << 10;
-constexpr size_t LargestBlockSize = size_t(4) << 20;
-constexpr quint8 TextSlot = 8; // u32 offset within the row, u32 length
-constexpr quint8 BlobSlot = 9; // a flag, then a blob id or, flagged, a text slot
-
 template<typename T> T load(const char *p)
 {
     T value;
@@ -81,211 +75,260 @@ FieldKind RowStore::kindOf(const XSQLVAR &var)
 RowStore::RowStore(const XSQLDA *description)
 {
     const int n = description->sqld;
-    m_bitmapBytes = size_t(n + 7) / 8;
-    size_t offset = m_bitmapBytes;
+    m_columns.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         const XSQLVAR &var = description->sqlvar[i];
-        Column c {kindOf(var), 0, var.sqlscale, fb::baseType(var.sqltype), quint32(offset)};
-        switch (c.kind) {
-        case FieldKind::Text:
-            c.width = TextSlot;
-            m_varColumns.push_back(i);
-            break;
-        case FieldKind::TextBlob:
-        case FieldKind::BinaryBlob:
-            c.width = BlobSlot;
-            break;
-        case FieldKind::Unsupported:
-            c.width = 0;
-            break;
-        default:
-            c.width = quint8(var.sqllen);
-            break;
-        }
-        offset += c.width;
-        m_columns.push_back(c);
+        Column &c = m_columns[size_t(i)];
+        c.kind = kindOf(var);
+        c.width = c.kind == FieldKind::Float ? quint8(var.sqllen) : 0;
+        c.scale = var.sqlscale;
+        c.sqlType = fb::baseType(var.sqltype);
     }
-    m_fixedSize = offset;
-    Q_ASSERT(m_bitmapBytes * 8 >= m_columns.size());
 }
 
-char *RowStore::allocate(size_t size)
+size_t RowStore::rawWidth(const Column &c)
 {
-    size = (size + 7) & ~size_t(7);
-    if (size > m_blockLeft) {
-        m_lastBlockSize
-            = m_lastBlockSize == 0 ? FirstBlockSize : std::min(m_lastBlockSize * 2, LargestBlockSize);
-        const size_t blockSize = std::max(m_lastBlockSize, size);
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
-        m_blockCursor = m_blocks.back().get();
-        m_blockLeft = blockSize;
+    return c.kind == FieldKind::Float ? c.width : isBlob(c.kind) ? sizeof(ISC_QUAD) : 0;
+}
+
+size_t RowStore::bytes() const
+{
+    size_t total = 0;
+    for (const Column &c : m_columns)
+        total += c.nulls.bytes() + c.values.bytes() + c.times.bytes() + c.raw.capacity() + c.held.bytes()
+            + c.texts.bytes();
+    return total;
+}
+
+// Packed columns widen, when they must, before the value is placed.
+RowStore::Stored RowStore::admitted(Column &c, const Stored &s)
+{
+    if (!isBlob(c.kind) && c.kind != FieldKind::Float) {
+        c.values.admit(s.value);
+        if (c.kind == FieldKind::Timestamp)
+            c.times.admit(s.time);
     }
-    char *row = m_blockCursor;
-    m_blockCursor += size;
-    m_blockLeft -= size;
-    return row;
+    return s;
+}
+
+RowStore::Stored RowStore::fromFetched(Column &c, const XSQLVAR &v)
+{
+    Stored s;
+    if (*v.sqlind < 0 || c.kind == FieldKind::Unsupported)
+        return s;
+    s.null = false;
+    switch (c.kind) {
+    case FieldKind::Integer:
+    case FieldKind::Scaled:
+        s.value = v.sqllen == 2 ? load<qint16>(v.sqldata)
+            : v.sqllen == 4     ? load<qint32>(v.sqldata)
+                                : load<qint64>(v.sqldata);
+        break;
+    case FieldKind::Boolean:
+        s.value = load<FB_BOOLEAN>(v.sqldata) ? 1 : 0;
+        break;
+    case FieldKind::Date:
+        s.value = load<ISC_DATE>(v.sqldata);
+        break;
+    case FieldKind::Time:
+        s.value = load<ISC_TIME>(v.sqldata);
+        break;
+    case FieldKind::Timestamp:
+        s.value = load<ISC_DATE>(v.sqldata);
+        s.time = load<ISC_TIME>(v.sqldata + sizeof(ISC_DATE));
+        break;
+    case FieldKind::Float:
+        std::memcpy(s.raw, v.sqldata, c.width);
+        break;
+    case FieldKind::Text: {
+        const bool varying = c.sqlType == SQL_VARYING;
+        const qsizetype length = varying ? load<short>(v.sqldata) : v.sqllen;
+        s.value = c.texts.add(QByteArrayView(v.sqldata + (varying ? sizeof(short) : 0), length));
+        break;
+    }
+    case FieldKind::TextBlob:
+    case FieldKind::BinaryBlob:
+        std::memcpy(s.raw, v.sqldata, sizeof(ISC_QUAD));
+        break;
+    case FieldKind::Unsupported:
+        break;
+    }
+    return admitted(c, s);
+}
+
+RowStore::Stored RowStore::fromVariant(Column &c, const QVariant &value)
+{
+    Stored s;
+    if (value.isNull() || c.kind == FieldKind::Unsupported)
+        return s;
+    s.null = false;
+    switch (c.kind) {
+    case FieldKind::Integer:
+        s.value = value.toLongLong();
+        break;
+    case FieldKind::Scaled:
+        s.value = qint64(std::llround(value.toDouble() * powerOfTen(-c.scale)));
+        break;
+    case FieldKind::Boolean:
+        s.value = value.toBool() ? 1 : 0;
+        break;
+    case FieldKind::Date:
+        s.value = value.toDate().toJulianDay() - fb::JulianDayOffset;
+        break;
+    case FieldKind::Time:
+        s.value = ISC_TIME(value.toTime().msecsSinceStartOfDay()) * 10;
+        break;
+    case FieldKind::Timestamp: {
+        const QDateTime dt = value.toDateTime();
+        s.value = dt.date().toJulianDay() - fb::JulianDayOffset;
+        s.time = ISC_TIME(dt.time().msecsSinceStartOfDay()) * 10;
+        break;
+    }
+    case FieldKind::Float:
+        if (c.width == 4)
+            put(s.raw, float(value.toDouble()));
+        else
+            put(s.raw, value.toDouble());
+        break;
+    case FieldKind::Text:
+        s.value = c.texts.add(bytesOf(value));
+        break;
+    case FieldKind::TextBlob:
+    case FieldKind::BinaryBlob:
+        s.held = true;
+        put(s.raw, quint64(c.texts.add(bytesOf(value))));
+        break;
+    case FieldKind::Unsupported:
+        break;
+    }
+    return admitted(c, s);
+}
+
+// Each part either takes the value or stays as it was; undoInsert() evens them out.
+void RowStore::insertStored(Column &c, size_t at, const Stored &s)
+{
+    const size_t width = rawWidth(c);
+    if (width > 0) {
+        const auto place = c.raw.begin() + qsizetype(at * width);
+        c.raw.insert(place, s.raw, s.raw + width);
+        if (isBlob(c.kind))
+            c.held.insert(at, s.held);
+    } else {
+        if (s.null)
+            c.values.insertBlank(at);
+        else
+            c.values.insert(at, s.value);
+        if (c.kind == FieldKind::Timestamp) {
+            if (s.null)
+                c.times.insertBlank(at);
+            else
+                c.times.insert(at, s.time);
+        }
+    }
+    c.nulls.insert(at, s.null);
+}
+void RowStore::setStored(Column &c, size_t at, const Stored &s)
+{
+    c.nulls.set(at, s.null);
+    if (s.null)
+        return;
+    const size_t width = rawWidth(c);
+    if (width > 0) {
+        std::memcpy(c.raw.data() + at * width, s.raw, width);
+        if (isBlob(c.kind))
+            c.held.set(at, s.held);
+        return;
+    }
+    c.values.set(at, s.value);
+    if (c.kind == FieldKind::Timestamp)
+        c.times.set(at, s.time);
+}
+
+void RowStore::undoInsert(size_t at)
+{
+    const size_t count = size_t(m_rowCount);
+    for (Column &c : m_columns) {
+        if (c.nulls.size() > count)
+            c.nulls.erase(at);
+        if (c.values.size() > count)
+            c.values.erase(at);
+        if (c.times.size() > count)
+            c.times.erase(at);
+        if (c.held.size() > count)
+            c.held.erase(at);
+        if (const size_t width = rawWidth(c); width > 0 && c.raw.size() > count * width) {
+            const auto place = c.raw.begin() + qsizetype(at * width);
+            c.raw.erase(place, place + qsizetype(width));
+        }
+    }
 }
 
 void RowStore::appendFetched(const XSQLDA *da)
 {
-    size_t varSize = 0;
-    for (int i : m_varColumns) {
-        const XSQLVAR &v = da->sqlvar[i];
-        if (*v.sqlind >= 0)
-            varSize
-                += m_columns[i].sqlType == SQL_VARYING ? size_t(load<short>(v.sqldata)) : size_t(v.sqllen);
+    const size_t at = size_t(m_rowCount);
+    try {
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            insertStored(m_columns[i], at, fromFetched(m_columns[i], da->sqlvar[i]));
+    } catch (...) {
+        undoInsert(at);
+        throw;
     }
-    char *row = allocate(m_fixedSize + varSize);
-    std::memset(row, 0, m_bitmapBytes);
-    size_t at = m_fixedSize;
-    const int n = columnCount();
-    for (int i = 0; i < n; ++i) {
-        const XSQLVAR &v = da->sqlvar[i];
-        const Column &c = m_columns[i];
-        if (*v.sqlind < 0 || c.kind == FieldKind::Unsupported) {
-            row[i >> 3] |= char(1 << (i & 7));
-            continue;
-        }
-        char *slot = row + c.offset;
-        switch (c.kind) {
-        case FieldKind::Text: {
-            const bool varying = c.sqlType == SQL_VARYING;
-            const quint32 length = varying ? quint32(load<short>(v.sqldata)) : quint32(v.sqllen);
-            std::memcpy(row + at, v.sqldata + (varying ? sizeof(short) : 0), length);
-            put(slot, quint32(at));
-            put(slot + 4, length);
-            at += length;
-            break;
-        }
-        case FieldKind::TextBlob:
-        case FieldKind::BinaryBlob:
-            slot[0] = 0;
-            std::memcpy(slot + 1, v.sqldata, sizeof(ISC_QUAD));
-            break;
-        default:
-            std::memcpy(slot, v.sqldata, c.width);
-            break;
-        }
-    }
-    // The texts fill exactly the bytes allocated after the fixed part.
-    Q_ASSERT(at == m_fixedSize + varSize);
-    m_rows.push_back(row);
-}
-
-const char *RowStore::buildRow(const QVariantList &values)
-{
-    const int n = columnCount();
-    std::vector<QByteArray> bytes(n);
-    size_t varSize = 0;
-    for (int i = 0; i < n && i < values.size(); ++i) {
-        const Column &c = m_columns[i];
-        if ((c.kind == FieldKind::Text || isBlob(c.kind)) && !values.at(i).isNull()) {
-            bytes[i] = bytesOf(values.at(i));
-            varSize += size_t(bytes[i].size());
-        }
-    }
-    char *row = allocate(m_fixedSize + varSize);
-    std::memset(row, 0, m_fixedSize);
-    size_t at = m_fixedSize;
-    for (int i = 0; i < n; ++i) {
-        const Column &c = m_columns[i];
-        const QVariant value = i < values.size() ? values.at(i) : QVariant();
-        if (value.isNull() || c.kind == FieldKind::Unsupported) {
-            row[i >> 3] |= char(1 << (i & 7));
-            continue;
-        }
-        char *slot = row + c.offset;
-        switch (c.kind) {
-        case FieldKind::Integer:
-        case FieldKind::Scaled: {
-            const qint64 v = c.kind == FieldKind::Integer
-                ? value.toLongLong()
-                : qint64(std::llround(value.toDouble() * powerOfTen(-c.scale)));
-            if (c.width == 2)
-                put(slot, qint16(v));
-            else if (c.width == 4)
-                put(slot, qint32(v));
-            else
-                put(slot, qint64(v));
-            break;
-        }
-        case FieldKind::Float:
-            if (c.width == 4)
-                put(slot, float(value.toDouble()));
-            else
-                put(slot, value.toDouble());
-            break;
-        case FieldKind::Boolean:
-            put(slot, FB_BOOLEAN(value.toBool() ? FB_TRUE : FB_FALSE));
-            break;
-        case FieldKind::Date:
-            put(slot, ISC_DATE(value.toDate().toJulianDay() - fb::JulianDayOffset));
-            break;
-        case FieldKind::Time:
-            put(slot, ISC_TIME(value.toTime().msecsSinceStartOfDay()) * 10);
-            break;
-        case FieldKind::Timestamp: {
-            const QDateTime dt = value.toDateTime();
-            put(slot, ISC_DATE(dt.date().toJulianDay() - fb::JulianDayOffset));
-            put(slot + sizeof(ISC_DATE), ISC_TIME(dt.time().msecsSinceStartOfDay()) * 10);
-            break;
-        }
-        case FieldKind::Text:
-        case FieldKind::TextBlob:
-        case FieldKind::BinaryBlob: {
-            char *textSlot = slot;
-            if (isBlob(c.kind)) {
-                slot[0] = 1;
-                textSlot = slot + 1;
-            }
-            std::memcpy(row + at, bytes[i].constData(), size_t(bytes[i].size()));
-            put(textSlot, quint32(at));
-            put(textSlot + 4, quint32(bytes[i].size()));
-            at += size_t(bytes[i].size());
-            break;
-        }
-        case FieldKind::Unsupported:
-            break;
-        }
-    }
-    Q_ASSERT(at == m_fixedSize + varSize);
-    return row;
+    ++m_rowCount;
 }
 
 void RowStore::insertValues(int at, const QVariantList &values)
 {
     Q_ASSERT(at >= 0 && at <= rowCount());
-    m_rows.insert(m_rows.begin() + at, buildRow(values));
+    try {
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            insertStored(m_columns[i], size_t(at), fromVariant(m_columns[i], values.value(qsizetype(i))));
+    } catch (...) {
+        undoInsert(size_t(at));
+        throw;
+    }
+    ++m_rowCount;
 }
 
+// Every value is made first, so that placing them cannot fail half way.
 void RowStore::replaceValues(int at, const QVariantList &values)
 {
     Q_ASSERT(at >= 0 && at < rowCount());
-    m_rows[at] = buildRow(values);
+    std::vector<Stored> row;
+    row.reserve(m_columns.size());
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        row.push_back(fromVariant(m_columns[i], values.value(qsizetype(i))));
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        setStored(m_columns[i], size_t(at), row[i]);
 }
 
 void RowStore::remove(int at)
 {
     Q_ASSERT(at >= 0 && at < rowCount());
-    m_rows.erase(m_rows.begin() + at);
-}
-
-bool RowStore::isNull(int row, int column) const
-{
-    Q_ASSERT(row >= 0 && row < rowCount() && column >= 0 && column < columnCount());
-    return (m_rows[row][column >> 3] >> (column & 7)) & 1;
+    const size_t row = size_t(at);
+    for (Column &c : m_columns) {
+        c.nulls.erase(row);
+        if (const size_t width = rawWidth(c); width > 0) {
+            const auto place = c.raw.begin() + qsizetype(row * width);
+            c.raw.erase(place, place + qsizetype(width));
+            if (isBlob(c.kind))
+                c.held.erase(row);
+        } else {
+            c.values.erase(row);
+            if (c.kind == FieldKind::Timestamp)
+                c.times.erase(row);
+        }
+    }
+    --m_rowCount;
 }
 
 qint64 RowStore::int64At(int row, int column) const
 {
     const Column &c = m_columns[column];
-    const char *p = slot(row, column);
     switch (c.kind) {
     case FieldKind::Integer:
     case FieldKind::Scaled:
-        return c.width == 2 ? load<qint16>(p) : c.width == 4 ? load<qint32>(p) : load<qint64>(p);
     case FieldKind::Boolean:
-        return load<FB_BOOLEAN>(p) ? 1 : 0;
+        return c.values.at(size_t(row));
     case FieldKind::Float:
         return qint64(doubleAt(row, column));
     default:
@@ -296,15 +339,16 @@ qint64 RowStore::int64At(int row, int column) const
 double RowStore::doubleAt(int row, int column) const
 {
     const Column &c = m_columns[column];
-    const char *p = slot(row, column);
     switch (c.kind) {
-    case FieldKind::Float:
+    case FieldKind::Float: {
+        const char *p = c.raw.data() + size_t(row) * c.width;
         return c.width == 4 ? double(load<float>(p)) : load<double>(p);
+    }
     case FieldKind::Scaled:
-        return double(int64At(row, column)) * powerOfTen(c.scale);
+        return double(c.values.at(size_t(row))) * powerOfTen(c.scale);
     case FieldKind::Integer:
     case FieldKind::Boolean:
-        return double(int64At(row, column));
+        return double(c.values.at(size_t(row)));
     default:
         return 0;
     }
@@ -313,47 +357,42 @@ double RowStore::doubleAt(int row, int column) const
 QByteArrayView RowStore::bytesAt(int row, int column) const
 {
     const Column &c = m_columns[column];
-    const char *p = slot(row, column);
-    if (isBlob(c.kind)) {
-        if (!p[0])
-            return {};
-        ++p;
-    } else if (c.kind != FieldKind::Text) {
+    if (c.kind == FieldKind::Text)
+        return c.texts.text(quint32(c.values.at(size_t(row))));
+    if (!isBlob(c.kind) || !c.held.test(size_t(row)))
         return {};
-    }
-    // A text's bytes follow the row's fixed part.
-    Q_ASSERT(load<quint32>(p) >= m_fixedSize);
-    return QByteArrayView(m_rows[row] + load<quint32>(p), qsizetype(load<quint32>(p + 4)));
+    return c.texts.text(quint32(load<quint64>(c.raw.data() + size_t(row) * sizeof(ISC_QUAD))));
 }
 
 bool RowStore::holdsBlobBytes(int row, int column) const
 {
     Q_ASSERT(isBlob(kind(column)));
-    return slot(row, column)[0] != 0;
+    return m_columns[column].held.test(size_t(row));
 }
 
 ISC_QUAD RowStore::blobIdAt(int row, int column) const
 {
     Q_ASSERT(isBlob(kind(column)) && !holdsBlobBytes(row, column));
-    return load<ISC_QUAD>(slot(row, column) + 1);
+    return load<ISC_QUAD>(m_columns[column].raw.data() + size_t(row) * sizeof(ISC_QUAD));
 }
 
 ISC_DATE RowStore::dateAt(int row, int column) const
 {
     Q_ASSERT(kind(column) == FieldKind::Date);
-    return load<ISC_DATE>(slot(row, column));
+    return ISC_DATE(m_columns[column].values.at(size_t(row)));
 }
 
 ISC_TIME RowStore::timeAt(int row, int column) const
 {
     Q_ASSERT(kind(column) == FieldKind::Time);
-    return load<ISC_TIME>(slot(row, column));
+    return ISC_TIME(m_columns[column].values.at(size_t(row)));
 }
 
 ISC_TIMESTAMP RowStore::timestampAt(int row, int column) const
 {
     Q_ASSERT(kind(column) == FieldKind::Timestamp);
-    return load<ISC_TIMESTAMP>(slot(row, column));
+    const Column &c = m_columns[column];
+    return {ISC_DATE(c.values.at(size_t(row))), ISC_TIME(c.times.at(size_t(row)))};
 }
 
 QMetaType metaTypeOf(FieldKind kind, short sqlType)

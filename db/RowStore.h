@@ -2,20 +2,22 @@
 
 #include "db/Dataset.h"
 #include "db/FbApi.h"
+#include "db/PackedColumn.h"
 
 #include <QByteArrayView>
 #include <QVariant>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace db::detail {
 
-// The fetched rows of a result, each one contiguous block: a null bitmap, one fixed slot per
-// column holding the value in the server's binary form, then the bytes of the texts at their
-// actual length. Rows live in large arena blocks; changing a row writes a new block and
-// repoints it, so row pointers stay valid while the store lives.
+// The fetched rows of a result, held column by column: NULLs as one bit a row, integers,
+// scaled numbers, booleans, dates and times as packed differences from the column's first
+// value (PackedInts), texts once per distinct value in a dictionary with the rows holding
+// their number, floating numbers in their own width, blobs as their ids until one is read.
+// Rows are inserted, replaced and removed whole; a failed insert or replace leaves the rows
+// as they were.
 class RowStore
 {
 public:
@@ -24,27 +26,30 @@ public:
     RowStore &operator=(const RowStore &) = delete;
 
     int columnCount() const { return int(m_columns.size()); }
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return m_rowCount; }
     FieldKind kind(int column) const { return m_columns[column].kind; }
     short sqlType(int column) const { return m_columns[column].sqlType; }
     static FieldKind kindOf(const XSQLVAR &var);
+    // The bytes the rows take, for figures.
+    size_t bytes() const;
 
     void appendFetched(const XSQLDA *row);
     // A row from values in column order, converted to the columns' types; blobs given as
-    // bytes or text are kept in the row itself.
+    // bytes or text are kept in the store itself.
     void insertValues(int at, const QVariantList &values);
     void replaceValues(int at, const QVariantList &values);
     void remove(int at);
 
-    bool isNull(int row, int column) const;
-    // Start bringing a row into the processor's cache. Reading a column in sorted or grouped
-    // order visits rows far apart in memory; asked for a little ahead, they arrive together
-    // instead of one wait after another. The row's entry in the row table is needed first.
-    void prefetchEntry(int row) const { __builtin_prefetch(&m_rows[row]); }
-    void prefetch(int row) const { __builtin_prefetch(m_rows[row]); }
+    bool isNull(int row, int column) const { return m_columns[column].nulls.test(size_t(row)); }
+    // Start bringing a row's value into the processor's cache: reading a column in sorted or
+    // grouped order visits rows far apart.
+    void prefetch(int row, int column) const { m_columns[column].values.prefetch(size_t(row)); }
     qint64 int64At(int row, int column) const; // integers, scaled integers unscaled, booleans
     double doubleAt(int row, int column) const; // numbers, scaled ones divided
-    QByteArrayView bytesAt(int row, int column) const; // texts and blobs held in the row
+    QByteArrayView bytesAt(int row, int column) const; // texts and blobs held in the store
+    // Texts: the row's number in the column's dictionary.
+    quint32 textCode(int row, int column) const { return quint32(m_columns[column].values.at(size_t(row))); }
+    const TextDictionary &dictionary(int column) const { return m_columns[column].texts; }
     bool holdsBlobBytes(int row, int column) const;
     ISC_QUAD blobIdAt(int row, int column) const;
     ISC_DATE dateAt(int row, int column) const;
@@ -55,36 +60,45 @@ private:
     struct Column
     {
         FieldKind kind;
-        quint8 width; // bytes of the value's binary form in the slot
+        quint8 width; // of a floating number's binary form
         short scale;
         short sqlType;
-        quint32 offset; // of the slot within the row
+        RowBits nulls;
+        // Integers, booleans, dates and times; a timestamp's date; a text's number.
+        PackedInts values;
+        PackedInts times; // a timestamp's time of day
+        std::vector<char> raw; // floating numbers; blob ids, or the number of bytes held
+        RowBits held; // blobs whose bytes are held in `texts` rather than in the database
+        TextDictionary texts; // texts; bytes of held blobs
+    };
+    // A value as a column stores it: allocations come with making it, none with placing it.
+    struct Stored
+    {
+        bool null = true;
+        qint64 value = 0;
+        qint64 time = 0;
+        char raw[8] = {};
+        bool held = false;
     };
 
-    const char *slot(int row, int column) const
-    {
-        Q_ASSERT(row >= 0 && row < rowCount() && column >= 0 && column < columnCount());
-        return m_rows[row] + m_columns[column].offset;
-    }
-    char *allocate(size_t size);
-    const char *buildRow(const QVariantList &values);
+    static Stored admitted(Column &c, const Stored &s);
+    Stored fromFetched(Column &c, const XSQLVAR &v);
+    Stored fromVariant(Column &c, const QVariant &value);
+    void insertStored(Column &c, size_t at, const Stored &s);
+    void setStored(Column &c, size_t at, const Stored &s);
+    // After a failed insert: takes out what some columns already hold at `at`.
+    void undoInsert(size_t at);
+    static size_t rawWidth(const Column &c); // bytes a row takes in `raw`
 
     std::vector<Column> m_columns;
-    std::vector<int> m_varColumns; // columns whose bytes follow the fixed part
-    size_t m_bitmapBytes = 0;
-    size_t m_fixedSize = 0;
-    std::vector<const char *> m_rows;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    char *m_blockCursor = nullptr;
-    size_t m_blockLeft = 0;
-    size_t m_lastBlockSize = 0;
+    int m_rowCount = 0;
 };
 
 using BlobReader = std::function<QByteArray(const ISC_QUAD &id)>;
 
 // A stored value as a variant: SMALLINT and INTEGER as int, BIGINT as qlonglong, scaled and
 // floating numbers as double, texts and text blobs as QString, binary blobs as QByteArray;
-// NULL as a null variant of the column's type. Blobs not held in the row come from readBlob.
+// NULL as a null variant of the column's type. Blobs not held in the store come from readBlob.
 QVariant toVariant(const RowStore &store, int row, int column, const BlobReader &readBlob);
 QMetaType metaTypeOf(FieldKind kind, short sqlType);
 

@@ -3,9 +3,6 @@
 #include "base/Cp1252.h"
 #include "db/Dataset.h"
 
-#include <string_view>
-#include <unordered_map>
-
 namespace {
 
 constexpr qsizetype BlobCacheCharacters = 4 * 1024 * 1024;
@@ -165,22 +162,22 @@ void DatasetSource::readColumn(int col, std::span<const int> rows, grid::ColumnV
     }
 }
 
+// The dataset's own dictionary numbers the texts: distinct bytes are distinct texts, since
+// Windows-1252 decodes every byte to a character of its own. The numbers are given again in
+// the order the rows first use them, so that only the texts in use are decoded, once each, and
+// the dictionary comes out as reading cell by cell builds it.
 void DatasetSource::readTexts(int col, std::span<const int> rows, grid::ColumnValues &values) const
 {
-    std::vector<QByteArrayView> bytes;
-    m_rows.textBytesAt(col, rows, bytes, values.nulls);
-    values.textIds.assign(rows.size(), -1);
-    // Windows-1252 decodes every byte to a character of its own, so distinct bytes are distinct
-    // texts and the dictionary comes out as reading cell by cell builds it. (QHash is several
-    // times slower here on short codes such as "CON004", whose hashes crowd together.)
-    std::unordered_map<std::string_view, int> distinct;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (values.nulls[i])
+    m_rows.textCodesAt(col, rows, values.textIds, values.nulls);
+    std::vector<int> idOf(size_t(m_rows.textCount(col)), -1);
+    for (int &id : values.textIds) {
+        if (id < 0)
             continue;
-        const auto [it, added] = distinct.try_emplace(
-            std::string_view(bytes[i].data(), size_t(bytes[i].size())), int(values.texts.size()));
-        if (added)
-            values.texts.push_back(cp1252::decode(bytes[i]));
-        values.textIds[i] = it->second;
+        int &given = idOf[size_t(id)];
+        if (given < 0) {
+            given = int(values.texts.size());
+            values.texts.push_back(cp1252::decode(m_rows.textOfCode(col, id)));
+        }
+        id = given;
     }
 }

@@ -29,9 +29,9 @@ public:
     QDate date(int row, int col) const override;
     QTime time(int row, int col) const override;
 
-    // Whole columns straight from the stored rows: texts are told apart by their stored bytes
-    // and each distinct one decoded once, instead of a decoded copy per cell. Text blobs are
-    // read as cells, through the blob cache.
+    // Whole columns straight from the stored rows: texts come as the numbers of the dataset's
+    // dictionary, each distinct text decoded once, instead of a decoded copy per cell. Text
+    // blobs are read as cells, through the blob cache.
     void readColumn(int col, std::span<const int> rows, grid::ColumnValues &values) const override;
     void readNulls(int col, std::span<const int> rows, std::vector<quint8> &nulls) const override;
 

@@ -5,12 +5,15 @@
 #include "db/Transaction.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
+#include "grid/core/Filter.h"
+#include "grid/core/Grouping.h"
 #include "grid/core/Sorting.h"
 
 #include "db/DbFixture.h"
 #include "support/DemoDatabase.h"
 
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +44,8 @@ private Q_SLOTS:
     void readsColumnsAsCells_data();
     void readsColumnsAsCells();
     void readsClosedDatasetAsNulls();
+    void ordersGroupsAndFiltersTexts_data();
+    void ordersGroupsAndFiltersTexts();
 
 private:
     QTemporaryDir m_dir;
@@ -62,7 +67,20 @@ void tst_DatasetSource::initTestCase()
     m_path = m_dir.filePath(u"source.fdb"_s);
     m_demoPath = testsupport::createDemoDatabase(m_dir.filePath(u"demo"_s), {.lines = 400});
     QVERIFY(!m_demoPath.isEmpty());
-    QVERIFY(dbtest::createDatabase(m_path, uR"(
+    // Words with accents, case twins, an empty text and NULLs, inserted in shuffled order.
+    const QStringList words {u"Água"_s,  u"água"_s,  u"AGUA"_s,    u"agua"_s,    u"Ação"_s,
+                             u"acção"_s, u"Évora"_s, u"evora"_s,   u"Zé"_s,      u"ze"_s,
+                             u""_s,      u"b"_s,     u"B"_s,       u"Óleo"_s,    u"óleo "_s,
+                             u"maçã"_s,  u"MAÇÃ"_s,  u"Cedilha"_s, u"çedilha"_s, u"ñu"_s};
+    std::vector<int> ids(700);
+    std::iota(ids.begin(), ids.end(), 1);
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(3));
+    QString palavras = u"create table PALAVRAS (ID integer not null primary key, PALAVRA varchar(20));\n"_s;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const QString word = i % 9 == 4 ? u"null"_s : u"'%1'"_s.arg(words[qsizetype(i * 7 % words.size())]);
+        palavras += u"insert into PALAVRAS values (%1, %2);\n"_s.arg(ids[i]).arg(word);
+    }
+    QVERIFY(dbtest::createDatabase(m_path, palavras + uR"(
 create table TIPOS (
   ID integer not null primary key,
   PEQ smallint, INTE integer, GRANDE bigint, PRECO numeric(15,2), TAXA numeric(15,4),
@@ -393,6 +411,79 @@ void tst_DatasetSource::readsClosedDatasetAsNulls()
         source.readColumn(col, rows, values);
         QCOMPARE(values.nulls, (std::vector<quint8> {1, 1, 1}));
     }
+}
+
+void tst_DatasetSource::ordersGroupsAndFiltersTexts_data()
+{
+    QTest::addColumn<bool>("filtered"); // the dataset's own filter hides some rows
+    QTest::addColumn<bool>("descending");
+
+    QTest::newRow("ascending") << false << false;
+    QTest::newRow("descending") << false << true;
+    QTest::newRow("filtered, ascending") << true << false;
+    QTest::newRow("filtered, descending") << true << true;
+}
+
+// Sorting, grouping and filtering a text column on the dictionary's numbers give what a plain
+// stable sort of the texts by the pt_PT collation and a scan of them give.
+void tst_DatasetSource::ordersGroupsAndFiltersTexts()
+{
+    QFETCH(bool, filtered);
+    QFETCH(bool, descending);
+
+    m_dataset->setSelectSql(u"select ID, PALAVRA from PALAVRAS order by ID"_s);
+    m_dataset->open();
+    if (filtered) {
+        m_dataset->setFilter(u"ID > 250"_s);
+        m_dataset->setFiltered(true);
+    }
+    const DatasetSource source(m_dataset.get());
+    std::vector<int> all(size_t(source.rowCount()));
+    std::iota(all.begin(), all.end(), 0);
+    QCOMPARE(all.size(), filtered ? size_t(450) : size_t(700));
+
+    const QCollator collator(QLocale(QLocale::Portuguese, QLocale::Portugal));
+    const auto before = [&](int a, int b) { // NULL below every text
+        if (source.isNull(a, 1) || source.isNull(b, 1))
+            return source.isNull(a, 1) && !source.isNull(b, 1);
+        return collator.compare(source.text(a, 1), source.text(b, 1)) < 0;
+    };
+    std::vector<int> expected = all;
+    if (descending)
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return before(b, a); });
+    else
+        std::stable_sort(expected.begin(), expected.end(), before);
+    const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    QCOMPARE(grid::sortedRows(source, {{1, order}}), expected);
+
+    grid::GroupTree tree;
+    QCOMPARE(tree.build(source, {{1, order}}, all, grid::Summaries {}), QString());
+    QCOMPARE(tree.rows(), expected);
+    std::vector<int> starts; // where the sorted texts change
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (i == 0 || before(expected[i - 1], expected[i]) || before(expected[i], expected[i - 1]))
+            starts.push_back(int(i));
+    }
+    QCOMPARE(size_t(tree.topLevelCount()), starts.size());
+    for (size_t group = 0; group < starts.size(); ++group)
+        QCOMPARE(tree.groups()[group].first, starts[group]);
+
+    for (const QString &value : {u"ÁG"_s, u"a"_s, u"ç"_s, u"ole"_s}) {
+        grid::Filter filter;
+        filter.root.conditions = {{1, grid::FilterOperator::Contains, value, {}}};
+        std::vector<int> scanned;
+        std::ranges::copy_if(all, std::back_inserter(scanned), [&](int row) {
+            return !source.isNull(row, 1) && source.text(row, 1).contains(value, Qt::CaseInsensitive);
+        });
+        QCOMPARE(grid::filteredRows(source, filter, all), scanned);
+    }
+    grid::Filter blanks;
+    blanks.root.conditions = {{1, grid::FilterOperator::Blank, {}, {}}};
+    std::vector<int> scanned;
+    std::ranges::copy_if(all, std::back_inserter(scanned),
+                         [&](int row) { return source.isNull(row, 1) || source.text(row, 1).isEmpty(); });
+    QVERIFY(!scanned.empty());
+    QCOMPARE(grid::filteredRows(source, blanks, all), scanned);
 }
 
 QTEST_MAIN(tst_DatasetSource)

@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The next block of rows of this size that a thread other than the interface's asks for is
-// refused, as a machine out of memory refuses it: the result's store asks for its blocks in
+// refused, as a machine out of memory refuses it: the result's store grows its columns in
 // sizes of powers of two, and nothing else of this size is asked for while a query fetches.
 std::atomic<std::size_t> refusedBlockSize {0};
 std::thread::id interfaceThread;
@@ -52,7 +52,7 @@ const QString Title = u"VLQ2 - Explorador de dados"_s;
 
 } // namespace
 
-void *operator new[](std::size_t size)
+void *operator new(std::size_t size)
 {
     std::size_t refused = refusedBlockSize.load();
     if (refused != 0 && size == refused && std::this_thread::get_id() != interfaceThread
@@ -63,12 +63,12 @@ void *operator new[](std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete[](void *block) noexcept
+void operator delete(void *block) noexcept
 {
     std::free(block);
 }
 
-void operator delete[](void *block, std::size_t) noexcept
+void operator delete(void *block, std::size_t) noexcept
 {
     std::free(block);
 }
@@ -166,7 +166,7 @@ private Q_SLOTS:
             pressF9(main, u"select * from TABELA_QUE_NAO_EXISTE"_s);
             break;
         case Failure::OutOfMemory:
-            refusedBlockSize = std::size_t(128) << 10;
+            refusedBlockSize = std::size_t(8) << 10;
             pressF9(main, u"select * from DOC_LINHAS"_s);
             QCOMPARE(refusedBlockSize.load(), std::size_t(0));
             break;
