@@ -388,7 +388,7 @@ void tst_Package::explorerManualPage()
 }
 
 // Debian's own check of the package: no error, no warning, and none of the notes it gives at
-// its most pedantic level (packaging/lintian-overrides says why three do not apply).
+// its most pedantic level (packaging/lintian-overrides says why some do not apply).
 void tst_Package::lintianFindsNothing()
 {
     QProcess lintian;
