@@ -86,28 +86,42 @@ void DistinctValues::collectKeys(const DataSource &source, int field, const std:
 }
 
 // Each distinct text is met in a hash and given its collation key once; the keys, not the
-// texts, are compared while sorting.
+// texts, are compared while sorting. The rows are read a block at a time as a dictionary, so
+// a text is looked up once per block it appears in rather than once per row.
 void DistinctValues::collectTexts(const DataSource &source, int field, const std::vector<int> *rows,
                                   const QString &containing, int limit)
 {
+    constexpr size_t BlockRows = 65536;
     QHash<QString, int> seen;
     std::vector<QString> texts;
-    const auto visit = [&](int row) {
-        if (source.isNull(row, field))
-            return true;
-        QString text = source.text(row, field);
-        if (text.isEmpty() || seen.contains(text))
-            return true;
-        if (!containing.isEmpty() && !text.contains(containing, Qt::CaseInsensitive))
-            return true;
-        seen.insert(text, 0);
-        texts.push_back(std::move(text));
-        return int(texts.size()) <= limit;
-    };
-    forEachRow(source, rows, visit);
-    if (int(texts.size()) > limit) {
-        m_truncated = true;
-        return;
+    std::vector<int> block;
+    std::vector<quint8> met;
+    ColumnValues values;
+    const size_t total = rows ? rows->size() : size_t(source.rowCount());
+    for (size_t start = 0; start < total; start += BlockRows) {
+        const size_t size = std::min(BlockRows, total - start);
+        if (!rows) {
+            block.resize(size);
+            std::iota(block.begin(), block.end(), int(start));
+        }
+        source.readColumn(field, rows ? std::span<const int>(rows->data() + start, size) : block, values);
+        met.assign(values.texts.size(), 0);
+        for (const int id : values.textIds) {
+            if (id < 0 || met[size_t(id)])
+                continue;
+            met[size_t(id)] = 1;
+            QString &text = values.texts[size_t(id)];
+            if (text.isEmpty() || seen.contains(text))
+                continue;
+            if (!containing.isEmpty() && !text.contains(containing, Qt::CaseInsensitive))
+                continue;
+            seen.insert(text, 0);
+            texts.push_back(std::move(text));
+            if (int(texts.size()) > limit) {
+                m_truncated = true;
+                return;
+            }
+        }
     }
     seen.clear();
 
