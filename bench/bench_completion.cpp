@@ -3,6 +3,7 @@
 // the login) and, for each kind of place in a statement, the time from a keystroke to the list
 // on screen (offscreen unless QT_QPA_PLATFORM says otherwise). Prints figures; checks nothing.
 #include "BestOf.h"
+#include "Isql.h"
 #include "db/Catalog.h"
 #include "db/Connection.h"
 #include "workspace/SqlEditor.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -37,11 +37,7 @@ bool createDatabase(const QString &path)
                 column, 2, 10, QLatin1Char('0'));
     }
     sql += u"COMMIT;\n"_s;
-    QProcess isql;
-    isql.start(u"isql-fb"_s, {u"-q"_s, u"-ch"_s, u"UTF8"_s, u"-user"_s, u"SYSDBA"_s});
-    isql.write(sql.toUtf8());
-    isql.closeWriteChannel();
-    return isql.waitForFinished(1800000) && isql.exitCode() == 0;
+    return runIsqlScript(sql, 1800000);
 }
 
 } // namespace

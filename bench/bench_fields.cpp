@@ -2,6 +2,7 @@
 // 400 described tables, the list drawn a page at a time from top to bottom (offscreen unless
 // QT_QPA_PLATFORM says otherwise). Prints figures; checks nothing.
 #include "BestOf.h"
+#include "Isql.h"
 #include "db/Connection.h"
 #include "params/unFields.h"
 
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -31,11 +31,7 @@ bool createDatabase(const QString &path)
                                                                                    QLatin1Char('0'));
     }
     sql += u"COMMIT;\n"_s;
-    QProcess isql;
-    isql.start(u"isql-fb"_s, {u"-q"_s, u"-ch"_s, u"UTF8"_s, u"-user"_s, u"SYSDBA"_s});
-    isql.write(sql.toUtf8());
-    isql.closeWriteChannel();
-    return isql.waitForFinished(600000) && isql.exitCode() == 0;
+    return runIsqlScript(sql, 600000);
 }
 
 } // namespace

@@ -126,6 +126,20 @@ class tst_MainLibrary : public QObject
         return main().pgsMain->isTabVisible(main().pgsMain->indexOf(main().tabResults));
     }
 
+    // The bytes of the sales query's layout with SERIE hidden, made by running it in a new start.
+    QByteArray layoutHidingSerie()
+    {
+        startProgram();
+        main().mmSQL->setText(Sales);
+        main().acExecutarExecute();
+        grid::ColumnSet columns = view()->columns();
+        columns[Serie].visible = false;
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        grid::saveLayout(columns, bytes);
+        return bytes.data();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -247,15 +261,7 @@ private Q_SLOTS:
     void storedLayouts()
     {
         QFETCH(bool, older);
-        startProgram();
-        main().mmSQL->setText(Sales);
-        main().acExecutarExecute();
-        grid::ColumnSet columns = view()->columns();
-        columns[Serie].visible = false;
-        QBuffer bytes;
-        bytes.open(QIODevice::WriteOnly);
-        grid::saveLayout(columns, bytes);
-        QByteArray layout = bytes.data();
+        QByteArray layout = layoutHidingSerie();
         if (older)
             layout[9] = 1; // the format version, big-endian after the 8-byte magic
         else
@@ -295,15 +301,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, damaged);
         QFETCH(QString, reason);
-        startProgram();
-        main().mmSQL->setText(Sales);
-        main().acExecutarExecute();
-        grid::ColumnSet columns = view()->columns();
-        columns[Serie].visible = false;
-        QBuffer bytes;
-        bytes.open(QIODevice::WriteOnly);
-        grid::saveLayout(columns, bytes);
-        QByteArray layout = bytes.data();
+        QByteArray layout = layoutHidingSerie();
         if (damaged)
             layout[layout.size() - 1] = char(layout.back() ^ 0x5a);
         else
