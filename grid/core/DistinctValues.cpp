@@ -2,11 +2,10 @@
 
 #include "base/PtText.h"
 #include "grid/core/CellFormat.h"
+#include "grid/core/OrderedKey.h"
 
-#include <QCollator>
 #include <QDateTime>
 #include <QHash>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +124,7 @@ void DistinctValues::collectTexts(const DataSource &source, int field, const std
     }
     seen.clear();
 
-    const QCollator collator(QLocale(QLocale::Portuguese, QLocale::Portugal));
+    const QCollator collator = textCollator();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(texts.size());
     for (const QString &text : texts)

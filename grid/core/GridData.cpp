@@ -3,7 +3,9 @@
 #include "grid/core/Sorting.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -309,60 +311,85 @@ LineAnchor GridData::anchorOf(int line) const
     return {m_tree.rows()[size_t(node.first)], node.level};
 }
 
+// A result of millions of rows is scanned twice, front to back, testing a bit per row: tables
+// of every row's position and line would cost several times that in scattered writes, for the
+// handful of rows (the current one, a selection) asked after a sort or a regrouping.
 std::vector<int> GridData::linesOf(const std::vector<LineAnchor> &anchors) const
 {
     const std::vector<int> &rows = m_tree.rows();
     const std::vector<GroupNode> &groups = m_tree.groups();
-    std::vector<int> positionOf(size_t(m_rowCount), -1);
+    constexpr int Missing = std::numeric_limits<int>::max(); // a row that no line shows
+
+    std::vector<bool> wantedRow(static_cast<size_t>(m_rowCount));
+    for (const LineAnchor &anchor : anchors) {
+        if (anchor.sourceRow >= 0 && anchor.sourceRow < m_rowCount)
+            wantedRow[size_t(anchor.sourceRow)] = true;
+    }
+    std::unordered_map<int, int> positionOf;
     for (size_t position = 0; position < rows.size(); ++position) {
         Q_ASSERT(rows[position] >= 0 && rows[position] < m_rowCount);
-        positionOf[size_t(rows[position])] = int(position);
-    }
-    std::vector<int> lineOfPosition(rows.size(), -1);
-    std::vector<int> lineOfGroup(groups.size(), -1);
-    for (size_t line = 0; line < m_lines.size(); ++line) {
-        const Line &l = m_lines[line];
-        if (l.kind == LineKind::Row)
-            lineOfPosition[size_t(l.index)] = int(line);
-        else if (l.kind == LineKind::Group)
-            lineOfGroup[size_t(l.index)] = int(line);
+        if (wantedRow[size_t(rows[position])])
+            positionOf.emplace(rows[position], int(position));
     }
 
-    std::vector<int> result;
-    result.reserve(anchors.size());
+    // What each anchor shows as: the position of its row, or the group that holds it when the
+    // anchor is that group's header or the group is closed (-1 - group).
+    std::vector<int> target;
+    target.reserve(anchors.size());
+    std::vector<bool> wantedPosition(rows.size());
+    std::vector<bool> wantedGroup(groups.size());
     for (const LineAnchor &anchor : anchors) {
-        const int position = anchor.sourceRow >= 0 && anchor.sourceRow < m_rowCount
-            ? positionOf[size_t(anchor.sourceRow)]
-            : -1;
-        if (position < 0 || groups.empty()) {
-            result.push_back(position < 0 ? -1 : lineOfPosition[size_t(position)]);
+        const auto found = positionOf.find(anchor.sourceRow);
+        if (found == positionOf.end()) {
+            target.push_back(Missing);
             continue;
         }
+        const int position = found->second;
+        int group = -1;
         // Siblings are contiguous and in row order: a binary search finds the one holding it.
         int first = 0;
-        int count = m_tree.topLevelCount();
-        int line = -1;
-        while (line < 0) {
+        int count = groups.empty() ? 0 : m_tree.topLevelCount();
+        while (count > 0) {
             const auto begin = groups.begin() + first;
-            const auto found = std::upper_bound(begin, begin + count, position,
-                                                [](int p, const GroupNode &g) { return p < g.first; });
-            const int group = int(found - groups.begin()) - 1;
+            const auto holder = std::upper_bound(begin, begin + count, position,
+                                                 [](int p, const GroupNode &g) { return p < g.first; });
+            const int candidate = int(holder - groups.begin()) - 1;
             // Siblings cover their parent's rows: one of them holds the position.
-            Q_ASSERT(group >= first && group < first + count);
-            const GroupNode &node = groups[size_t(group)];
+            Q_ASSERT(candidate >= first && candidate < first + count);
+            const GroupNode &node = groups[size_t(candidate)];
             Q_ASSERT(position >= node.first && position < node.last);
-            if (node.level == anchor.level || !node.expanded)
-                line = lineOfGroup[size_t(group)];
-            else if (node.childCount == 0)
-                line = lineOfPosition[size_t(position)];
-            else {
-                first = node.firstChild;
-                count = node.childCount;
+            if (node.level == anchor.level || !node.expanded) {
+                group = candidate;
+                break;
             }
-            // Only the groups and rows of expanded groups are visited, and those have lines.
-            Q_ASSERT(line >= 0 || (node.expanded && node.childCount > 0));
+            first = node.firstChild;
+            count = node.childCount;
         }
-        result.push_back(line);
+        if (group >= 0) {
+            wantedGroup[size_t(group)] = true;
+            target.push_back(-1 - group);
+        } else {
+            wantedPosition[size_t(position)] = true;
+            target.push_back(position);
+        }
+    }
+
+    std::unordered_map<int, int> lineOfPosition, lineOfGroup;
+    for (size_t line = 0; line < m_lines.size(); ++line) {
+        const Line &l = m_lines[line];
+        if (l.kind == LineKind::Row && wantedPosition[size_t(l.index)])
+            lineOfPosition.emplace(l.index, int(line));
+        else if (l.kind == LineKind::Group && wantedGroup[size_t(l.index)])
+            lineOfGroup.emplace(l.index, int(line));
+    }
+    std::vector<int> result;
+    result.reserve(anchors.size());
+    for (const int t : target) {
+        const auto &lines = t < 0 ? lineOfGroup : lineOfPosition;
+        const auto found = t == Missing ? lines.end() : lines.find(t < 0 ? -1 - t : t);
+        // Only the groups and rows of expanded groups were aimed at, and those have lines.
+        Q_ASSERT(t == Missing || found != lines.end());
+        result.push_back(found == lines.end() ? -1 : found->second);
     }
     return result;
 }

@@ -38,11 +38,18 @@ QString GroupTree::build(const DataSource &source, const std::vector<SortKey> &g
         keys.push_back(orderedKey(source, key, rows));
     // Positions of `rows` in group order; within a group they keep the order given.
     std::vector<int> order;
+    // The keys' codes side by side in group order, when they fit: a group's end is then
+    // found reading them front to back instead of looking each position's code up.
+    std::vector<quint64> sortedCodes;
     if (keys.empty()) {
         order.resize(rows.size());
         std::iota(order.begin(), order.end(), 0);
     } else {
-        order = stableOrder(keys, rows.size());
+        order = stableOrder(keys, rows.size(), &sortedCodes);
+        if (!sortedCodes.empty()) {
+            for (OrderedKey &key : keys)
+                key.codes = {}; // their bits are all the split needs now
+        }
     }
     m_groupBy = groupBy;
     m_rows.resize(rows.size());
@@ -56,11 +63,19 @@ QString GroupTree::build(const DataSource &source, const std::vector<SortKey> &g
     size_t levelStart = 0;
     for (size_t level = 0; level < keys.size(); ++level) {
         const OrderedKey &key = keys[level];
+        int laterBits = 0;
+        for (size_t later = level + 1; later < keys.size(); ++later)
+            laterBits += keys[later].bits;
+        const auto same = [&](int a, int b) {
+            if (sortedCodes.empty())
+                return sameValue(key, order[size_t(a)], order[size_t(b)]);
+            return laterBits >= 64 || ((sortedCodes[size_t(a)] ^ sortedCodes[size_t(b)]) >> laterBits) == 0;
+        };
         const size_t levelEnd = m_groups.size();
         const auto split = [&](int parent, int first, int last) {
             for (int begin = first; begin < last;) {
                 int end = begin + 1;
-                while (end < last && sameValue(key, order[size_t(end)], order[size_t(begin)]))
+                while (end < last && same(end, begin))
                     ++end;
                 m_groups.push_back({int(level), parent, m_rows[size_t(begin)], begin, end, 0, 0, false});
                 begin = end;
@@ -121,7 +136,9 @@ void GroupTree::recomputeSummaries(const DataSource &source, const Summaries &su
     m_itemCount = summaries.items.size();
     std::vector<PartialSummary> parts(m_groups.size() * m_itemCount);
     std::vector<PartialSummary> total(m_itemCount);
-    const auto [bySource, groupOf] = rowsBySource(m_groups, m_rows);
+    // Without items there is nothing to read: the rows are not put in source order.
+    const auto [bySource, groupOf]
+        = m_itemCount == 0 ? std::pair<std::vector<int>, std::vector<int>>() : rowsBySource(m_groups, m_rows);
     const bool grouped = !m_groups.empty() && !bySource.empty();
     const SummaryPass pass(source, summaries, grouped ? bySource : m_rows);
     // The innermost groups are totalled from their rows, every other group from its

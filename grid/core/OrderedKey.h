@@ -40,7 +40,11 @@ QCollator textCollator();
 // Each distinct text's rank in textCollator(), texts the collation finds equal sharing one.
 std::vector<qint64> collationRanks(const std::vector<QString> &texts);
 
-// The positions 0 .. count - 1 in the stable order of the keys, the first key first.
-std::vector<int> stableOrder(const std::vector<OrderedKey> &keys, size_t count);
+// The positions 0 .. count - 1 in the stable order of the keys, the first key first. When
+// every key's codes fit side by side in 64 bits (OrderedKey::bits, no `nulls`), and
+// `sortedCodes` is given, it receives them in that order, the first key's highest; else it
+// is left empty.
+std::vector<int> stableOrder(const std::vector<OrderedKey> &keys, size_t count,
+                             std::vector<quint64> *sortedCodes = nullptr);
 
 } // namespace grid

@@ -9,6 +9,7 @@
 #include <bit>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 
 namespace grid {
@@ -25,10 +26,12 @@ quint64 orderedBits(double value)
 }
 
 // Stable LSD radix passes over items that carry a key and a position, then the positions
-// in their new order into `order`: at most 11 bits a pass, digits as narrow as the passes
-// allow (fewer buckets scatter faster), passes whose digit is the same everywhere skipped.
+// in their new order into `order` and, when given, the keys into `sortedKeys`: at most 11
+// bits a pass, digits as narrow as the passes allow (fewer buckets scatter faster), passes
+// whose digit is the same everywhere skipped.
 template<typename Item, typename KeyOf, typename PositionOf>
-void radixPasses(std::vector<Item> &items, int bits, KeyOf keyOf, PositionOf positionOf, std::span<int> order)
+void radixPasses(std::vector<Item> &items, int bits, KeyOf keyOf, PositionOf positionOf, std::span<int> order,
+                 std::vector<quint64> *sortedKeys)
 {
     const size_t count = items.size();
     constexpr int WidestDigit = 11;
@@ -55,19 +58,39 @@ void radixPasses(std::vector<Item> &items, int bits, KeyOf keyOf, PositionOf pos
             other[histogram[(keyOf(item) >> shift) & mask]++] = item;
         items.swap(other);
     }
+    other = {};
     for (size_t i = 0; i < count; ++i)
         order[i] = positionOf(items[i]);
+    if (!sortedKeys)
+        return;
+    // Items that are bare words become the keys where they lie, rather than beside a copy.
+    if constexpr (std::is_same_v<Item, quint64>) {
+        for (quint64 &item : items)
+            item = keyOf(item);
+        *sortedKeys = std::move(items);
+    } else {
+        sortedKeys->resize(count);
+        for (size_t i = 0; i < count; ++i)
+            (*sortedKeys)[i] = keyOf(items[i]);
+    }
 }
 
-// Stable sort of the positions in `order` by their codes, of `bits` significant bits.
-void radixSort(std::span<int> order, const std::vector<quint64> &code, int bits)
+// Stable sort of the positions in `order` by their codes, of `bits` significant bits; when
+// `sortedCodes` is given, the codes in the new order too.
+void radixSort(std::span<int> order, const std::vector<quint64> &code, int bits,
+               std::vector<quint64> *sortedCodes = nullptr)
 {
     const size_t count = order.size();
-    if (count < 2 || bits == 0)
-        return;
-    if (count < 512) {
-        std::stable_sort(order.begin(), order.end(),
-                         [&code](int a, int b) { return code[size_t(a)] < code[size_t(b)]; });
+    if (count < 512 || bits == 0) {
+        if (bits > 0) {
+            std::stable_sort(order.begin(), order.end(),
+                             [&code](int a, int b) { return code[size_t(a)] < code[size_t(b)]; });
+        }
+        if (sortedCodes) {
+            sortedCodes->resize(count);
+            for (size_t i = 0; i < count; ++i)
+                (*sortedCodes)[i] = code[size_t(order[i])];
+        }
         return;
     }
     if (bits <= 32) {
@@ -77,7 +100,7 @@ void radixSort(std::span<int> order, const std::vector<quint64> &code, int bits)
             items[i] = code[size_t(order[i])] << 32 | quint32(order[i]);
         radixPasses(
             items, bits, [](quint64 item) { return item >> 32; },
-            [](quint64 item) { return int(quint32(item)); }, order);
+            [](quint64 item) { return int(quint32(item)); }, order, sortedCodes);
         return;
     }
     struct Item
@@ -90,7 +113,7 @@ void radixSort(std::span<int> order, const std::vector<quint64> &code, int bits)
         items[i] = {code[size_t(order[i])], order[i]};
     radixPasses(
         items, bits, [](const Item &item) { return item.key; },
-        [](const Item &item) { return item.position; }, order);
+        [](const Item &item) { return item.position; }, order, sortedCodes);
 }
 
 // The codes of several keys side by side in one 64-bit code, the first key highest.
@@ -146,6 +169,17 @@ template<typename T> void scatter(std::vector<T> &cells, const std::vector<int> 
     cells = std::move(given);
 }
 
+// The cells of `rows`, in their order, out of cells read for every row from 0 on.
+template<typename T> void gather(std::vector<T> &cells, std::span<const int> rows)
+{
+    if (cells.empty())
+        return;
+    std::vector<T> picked(rows.size());
+    for (size_t position = 0; position < rows.size(); ++position)
+        picked[position] = cells[size_t(rows[position])];
+    cells = std::move(picked);
+}
+
 } // namespace
 
 void readCells(const DataSource &source, int field, std::span<const int> rows, ColumnValues &values,
@@ -161,8 +195,23 @@ void readCells(const DataSource &source, int field, std::span<const int> rows, C
         read(rows);
         return;
     }
-    // A counting sort by row number, stable, so that a row given twice is read twice.
     const int end = *std::max_element(rows.begin(), rows.end()) + 1;
+    // Rows that cover most of the source (a sorted or grouped result) are read by reading
+    // every row front to back and picking theirs: independent loads, where putting the rows
+    // in order first scatters writes across memory several times over. Text blobs are read
+    // only for the rows given, each read being a trip to the database.
+    if (rows.size() >= size_t(end) / 2 && source.column(field).type != ColumnType::TextBlob) {
+        std::vector<int> every(static_cast<size_t>(end));
+        std::iota(every.begin(), every.end(), 0);
+        read(every);
+        every = {};
+        gather(values.nulls, rows);
+        gather(values.integers, rows);
+        gather(values.reals, rows);
+        gather(values.textIds, rows);
+        return;
+    }
+    // A counting sort by row number, stable, so that a row given twice is read twice.
     std::vector<int> next(size_t(end) + 1, 0);
     for (int row : rows)
         ++next[size_t(row) + 1];
@@ -228,8 +277,11 @@ OrderedKey orderedKey(const DataSource &source, const SortKey &key, std::span<co
     return result;
 }
 
-std::vector<int> stableOrder(const std::vector<OrderedKey> &keys, size_t count)
+std::vector<int> stableOrder(const std::vector<OrderedKey> &keys, size_t count,
+                             std::vector<quint64> *sortedCodes)
 {
+    if (sortedCodes)
+        sortedCodes->clear();
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     // From the last key to the first, as many keys at a time as fit in 64 bits: each pass
@@ -257,10 +309,12 @@ std::vector<int> stableOrder(const std::vector<OrderedKey> &keys, size_t count)
                 radixSort(std::span<int>(split, order.end()), key.codes, 64);
             continue;
         }
+        // The last pass is the first keys': when it holds them all, its codes are wanted.
+        std::vector<quint64> *wanted = begin == 0 && end == keys.size() ? sortedCodes : nullptr;
         if (chunk.size() == 1)
-            radixSort(order, chunk.front()->codes, bits);
+            radixSort(order, chunk.front()->codes, bits, wanted);
         else
-            radixSort(order, combinedCodes(chunk, count), bits);
+            radixSort(order, combinedCodes(chunk, count), bits, wanted);
         end = begin;
     }
     return order;

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void keepsOpenGroupsThroughEmptyFilters();
     void refusesBlobGrouping();
     void findsLinesAgain();
+    void findsEveryLineAgain_data();
+    void findsEveryLineAgain();
 };
 
 void tst_GridData::pipeline_data()
@@ -316,6 +318,70 @@ void tst_GridData::findsLinesAgain()
     // Bar Azul's row sits in a collapsed group; Café Central's rows in its closed months.
     QCOMPARE(data.linesOf({bar, {0, -1}, {2, 1}, {0, 0}, {99, -1}}),
              (std::vector<int> {2, cafeLine + 2, januaryLine, cafeLine, -1}));
+}
+
+void tst_GridData::findsEveryLineAgain_data()
+{
+    QTest::addColumn<std::vector<int>>("grouping");
+    QTest::addColumn<int>("openEvery"); // 0: none open, 1: all, n: every n-th group
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<bool>("sorted");
+
+    QTest::newRow("not grouped") << std::vector<int> {} << 0 << false << false;
+    QTest::newRow("not grouped, sorted, filtered") << std::vector<int> {} << 0 << true << true;
+    QTest::newRow("one level, closed") << std::vector<int> {0} << 0 << false << false;
+    QTest::newRow("one level, every other open") << std::vector<int> {0} << 2 << false << true;
+    QTest::newRow("two levels, open") << std::vector<int> {0, 1} << 1 << false << false;
+    QTest::newRow("two levels, every third open") << std::vector<int> {0, 1} << 3 << true << true;
+    QTest::newRow("three levels, every other open") << std::vector<int> {1, 0, 2} << 2 << false << true;
+}
+
+// Every line shown is found again from its anchor, whatever is open: what keeps the current
+// row and the selection in place across a sort or a regrouping.
+void tst_GridData::findsEveryLineAgain()
+{
+    QFETCH(std::vector<int>, grouping);
+    QFETCH(int, openEvery);
+    QFETCH(bool, filtered);
+    QFETCH(bool, sorted);
+
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"LOJA"_s, ColumnType::Text)
+        .addColumn(u"MES"_s, ColumnType::Integer)
+        .addColumn(u"VALOR"_s, ColumnType::Integer, 2);
+    for (int row = 0; row < 240; ++row) {
+        source->addRow({row % 11 == 5 ? QVariant() : QVariant(u"Loja %1"_s.arg(row * 7 % 6)),
+                        qlonglong(row * 5 % 4), qlonglong(row * 37 % 101)});
+    }
+    ColumnSet columns;
+    columns.rebuild(*source, u"v"_s);
+    if (sorted)
+        columns.clickSort(2, false);
+    GridData data;
+    data.reset(source, columns);
+    if (filtered)
+        data.setFilter(valueAtLeast(40));
+    QCOMPARE(data.setGrouping(grouping), QString());
+    if (openEvery == 1) {
+        data.setAllExpanded(true);
+    } else if (openEvery > 1) {
+        // Opened top down, so that a group opens inside the lines its parent shows.
+        for (int line = 0; line < data.lineCount(); ++line) {
+            if (data.line(line).kind == LineKind::Group && data.line(line).index % openEvery == 0)
+                data.setExpanded(data.line(line).index, true);
+        }
+    }
+    QVERIFY(data.lineCount() > 5);
+
+    std::vector<LineAnchor> anchors;
+    std::vector<int> expected;
+    for (int line = 0; line < data.lineCount(); ++line) {
+        if (data.line(line).kind == LineKind::Footer)
+            continue;
+        anchors.push_back(data.anchorOf(line));
+        expected.push_back(line);
+    }
+    QCOMPARE(data.linesOf(anchors), expected);
 }
 
 QTEST_MAIN(tst_GridData)

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <limits>
 #include <numeric>
 
 using namespace grid;
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void recomputesTotals();
     void rollsUpTotalsLikeAScan();
     void refusesBlobs();
+    void splitsManyRowsWhereValuesChange_data();
+    void splitsManyRowsWhereValuesChange();
 };
 
 void tst_Grouping::buildsTree_data()
@@ -236,6 +239,62 @@ void tst_Grouping::refusesBlobs()
              u"Não é possível agrupar pela coluna FOTO, que é um BLOB."_s);
     QCOMPARE(tree.groups().size(), size_t(3));
     QCOMPARE(tree.levelCount(), 1);
+}
+
+void tst_Grouping::splitsManyRowsWhereValuesChange_data()
+{
+    QTest::addColumn<QList<int>>("fields");
+
+    // Enough rows for the radix passes; keys whose codes share a word (narrow, wide) and one
+    // whose values span every 64 bits, which leaves no code for NULL.
+    QTest::newRow("text") << QList<int> {0};
+    QTest::newRow("text, small number") << QList<int> {0, 1};
+    QTest::newRow("small number, text, wide number") << QList<int> {1, 0, 2};
+    QTest::newRow("text, every 64 bits") << QList<int> {0, 3};
+    QTest::newRow("every 64 bits, text") << QList<int> {3, 0};
+}
+
+// Every group holds the rows of one value down its path, and the next group another.
+void tst_Grouping::splitsManyRowsWhereValuesChange()
+{
+    QFETCH(QList<int>, fields);
+
+    TableSource source;
+    source.addColumn(u"T"_s, ColumnType::Text)
+        .addColumn(u"S"_s, ColumnType::Integer)
+        .addColumn(u"W"_s, ColumnType::Integer)
+        .addColumn(u"E"_s, ColumnType::Integer);
+    const qlonglong extremes[]
+        = {std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max(), 0};
+    for (int row = 0; row < 3000; ++row) {
+        source.addRow({row % 17 == 0 ? QVariant() : QVariant(u"t%1"_s.arg(row * 7 % 23)),
+                       qlonglong(row * 13 % 5), qlonglong(row % 3) << 40,
+                       row % 11 == 0 ? QVariant() : QVariant(extremes[row % 3])});
+    }
+    std::vector<SortKey> keys;
+    for (const int field : fields)
+        keys.push_back({field, Qt::AscendingOrder});
+    GroupTree tree;
+    QCOMPARE(tree.build(source, keys, allRows(source), Summaries()), QString());
+
+    const auto value = [&](int position, int level) {
+        return formatCell(source, tree.rows()[size_t(position)], fields[level]);
+    };
+    for (int g = 0; g < int(tree.groups().size()); ++g) {
+        const GroupNode &node = tree.groups()[size_t(g)];
+        QVERIFY(node.rowCount() > 0);
+        for (int position = node.first; position < node.last; ++position) {
+            for (int level = 0; level <= node.level; ++level)
+                QCOMPARE(value(position, level), value(node.first, level));
+        }
+        const bool lastSibling = node.parent < 0 ? g == tree.topLevelCount() - 1
+                                                 : g
+                == tree.groups()[size_t(node.parent)].firstChild
+                    + tree.groups()[size_t(node.parent)].childCount - 1;
+        if (!lastSibling)
+            QVERIFY(value(node.last, node.level) != value(node.first, node.level));
+    }
+    QCOMPARE(tree.groups()[size_t(tree.topLevelCount() - 1)].last, source.rowCount());
 }
 
 QTEST_GUILESS_MAIN(tst_Grouping)

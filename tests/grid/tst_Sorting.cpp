@@ -1,5 +1,7 @@
 #include "grid/core/Sorting.h"
 
+#include "grid/core/OrderedKey.h"
+
 #include "grid/TableSource.h"
 
 #include <QtTest>
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void sortsManyRowsStably_data();
     void sortsManyRowsStably();
     void sortsSomeRows();
+    void readsCellsInTheOrderGiven_data();
+    void readsCellsInTheOrderGiven();
 };
 
 void tst_Sorting::sortsOneColumn_data()
@@ -234,6 +238,103 @@ void tst_Sorting::sortsSomeRows()
     for (const qlonglong value : {5, 3, 9, 1, 3})
         source.addRow({value});
     QCOMPARE(sortedRows(source, {{0, Qt::AscendingOrder}}, {4, 0, 1}), (std::vector<int> {4, 1, 0}));
+}
+
+// A source that counts the text blobs it is asked for, each of which is a trip to the database
+// in the real one.
+class CountingSource : public TableSource
+{
+public:
+    mutable int blobReads = 0;
+    QString text(int row, int col) const override
+    {
+        blobReads += columns[size_t(col)].type == ColumnType::TextBlob;
+        return TableSource::text(row, col);
+    }
+};
+
+void tst_Sorting::readsCellsInTheOrderGiven_data()
+{
+    QTest::addColumn<std::vector<int>>("rows");
+    QTest::addColumn<bool>("nullsOnly");
+
+    std::mt19937 random(7);
+    std::vector<int> every(300);
+    std::iota(every.begin(), every.end(), 0);
+    std::vector<int> shuffled = every;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    std::vector<int> some(shuffled.begin(), shuffled.begin() + 40);
+    std::vector<int> reversed(every.rbegin(), every.rend());
+
+    // Most of the rows, out of order, are read front to back and picked; a few are put in
+    // order first. Both must give each position its own row's cell, a row given twice twice.
+    QTest::newRow("ascending") << every << false;
+    QTest::newRow("every row, shuffled") << shuffled << false;
+    QTest::newRow("every row, reversed") << reversed << false;
+    QTest::newRow("every row, one twice") << [&] {
+        std::vector<int> rows = shuffled;
+        rows.push_back(rows[17]);
+        return rows;
+    }() << false;
+    QTest::newRow("most rows, the last missing")
+        << std::vector<int>(shuffled.begin(), shuffled.end() - 1) << false;
+    QTest::newRow("a few rows, shuffled") << some << false;
+    QTest::newRow("a few rows, one twice") << [&] {
+        std::vector<int> rows = some;
+        rows.insert(rows.begin() + 3, rows[20]);
+        return rows;
+    }() << false;
+    QTest::newRow("every row, NULLs only") << shuffled << true;
+    QTest::newRow("a few rows, NULLs only") << some << true;
+}
+
+void tst_Sorting::readsCellsInTheOrderGiven()
+{
+    QFETCH(std::vector<int>, rows);
+    QFETCH(bool, nullsOnly);
+
+    CountingSource source;
+    source.addColumn(u"N"_s, ColumnType::Integer)
+        .addColumn(u"F"_s, ColumnType::Float)
+        .addColumn(u"T"_s, ColumnType::Text)
+        .addColumn(u"D"_s, ColumnType::Date)
+        .addColumn(u"B"_s, ColumnType::TextBlob);
+    for (int row = 0; row < 300; ++row) {
+        const auto valueOrNull = [&](const QVariant &value) {
+            return row % 7 == 3 ? QVariant() : value;
+        };
+        source.addRow({valueOrNull(qlonglong(row * 31 % 97 - 40)), valueOrNull(row * 0.25),
+                       valueOrNull(u"texto %1"_s.arg(row % 13)), valueOrNull(QDate(2024, 1, 1).addDays(row)),
+                       valueOrNull(u"nota %1"_s.arg(row))});
+    }
+
+    for (int field = 0; field < source.columnCount(); ++field) {
+        const ColumnType type = source.column(field).type;
+        const QByteArray where = source.column(field).name.toUtf8();
+        source.blobReads = 0;
+        ColumnValues values;
+        readCells(source, field, rows, values, nullsOnly);
+        QCOMPARE(values.nulls.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int row = rows[i];
+            QVERIFY2(bool(values.nulls[i]) == source.isNull(row, field), where);
+            if (nullsOnly || values.nulls[i])
+                continue;
+            if (type == ColumnType::Float)
+                QCOMPARE(values.reals[i], source.real(row, field));
+            else if (isTextColumn(type))
+                QCOMPARE(values.texts[size_t(values.textIds[i])], source.TableSource::text(row, field));
+            else if (type == ColumnType::Date)
+                QCOMPARE(values.integers[i], source.date(row, field).toJulianDay());
+            else
+                QCOMPARE(values.integers[i], source.int64(row, field));
+        }
+        if (type == ColumnType::TextBlob && !nullsOnly) {
+            const auto given = std::count_if(rows.begin(), rows.end(),
+                                             [&](int row) { return !source.isNull(row, field); });
+            QCOMPARE(source.blobReads, int(given));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Sorting)
