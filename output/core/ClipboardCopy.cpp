@@ -1,6 +1,5 @@
 #include "output/core/ClipboardCopy.h"
 
-#include "base/PtText.h"
 #include "output/core/ExportRows.h"
 #include "output/core/TextExport.h"
 
@@ -32,8 +31,15 @@ constexpr qint64 DayZero = 2415019;
 // as the text shown.
 constexpr qint64 FirstTypedDay = 61;
 
-// Whatever a spreadsheet could take for a number or a date stays the text shown.
-constexpr char TextCell[] = "<td class=\"t\" sdnum=\"1033;0;@\">";
+// A text a spreadsheet could take for a number or a date ("00123", "1/2", "-5") is marked as
+// a text; one that starts with a letter goes without the mark, which would make the table
+// several times larger.
+constexpr char TextMark[] = " class=\"t\" sdnum=\"1033;0;@\"";
+
+bool needsTextMark(QStringView text)
+{
+    return !text.isEmpty() && !text.front().isLetter();
+}
 
 // The style sheet Excel reads the number formats from; LibreOffice reads each cell's sdnum.
 constexpr char Head[] = R"(<html xmlns:x="urn:schemas-microsoft-com:office:excel">
@@ -48,7 +54,11 @@ br { mso-data-placement:same-cell; }
 th, tr.g td { font-weight:bold; }
 )";
 
-enum class CellKind { Text, Number, Date, Time, Timestamp };
+// Whole numbers go as the text shown, which every spreadsheet reads as the number in any locale.
+enum class CellKind { Text, Whole, Number, Date, Time, Timestamp };
+
+// Spreadsheets keep 15 significant digits: a number with more goes as a text, whole.
+constexpr qint64 ExactLimit = 1000000000000000;
 
 struct CopyColumn
 {
@@ -61,7 +71,7 @@ CopyColumn copyColumn(const grid::SourceColumn &source)
     switch (source.type) {
     case grid::ColumnType::Integer: {
         if (source.scale <= 0)
-            return {CellKind::Number, "<td sdnum=\"1033;0;0\""};
+            return {CellKind::Whole, {}};
         const QByteArray decimals(source.scale, '0');
         return {CellKind::Number,
                 "<td class=\"n" + QByteArray::number(source.scale) + "\" sdnum=\"1033;0;0." + decimals
@@ -131,9 +141,7 @@ public:
                 if (col > 0)
                     m_text->append('\t');
                 appendTextValue(m_columns[col].column->caption);
-                m_html->append("<th class=\"t\" sdnum=\"1033;0;@\">");
-                appendEscaped(*m_html, m_columns[col].column->caption, Markup::HtmlCell);
-                m_html->append("</th>");
+                textCell("<th", m_columns[col].column->caption, "</th>");
             }
             m_text->append('\n');
             m_html->append("</tr>\n");
@@ -154,10 +162,9 @@ public:
         const QString caption = m_data.groupText(group);
         appendTextValue(caption);
         m_text->append('\n');
-        m_html->append("<tr class=\"g\"><td colspan=\"" + QByteArray::number(qsizetype(m_columns.size()))
-                       + "\" class=\"t\" sdnum=\"1033;0;@\">");
-        appendEscaped(*m_html, caption, Markup::HtmlCell);
-        m_html->append("</td></tr>\n");
+        m_html->append("<tr class=\"g\">");
+        textCell("<td colspan=\"" + QByteArray::number(qsizetype(m_columns.size())) + "\"", caption);
+        m_html->append("</tr>\n");
     }
 
     // A group's totals as its footer shows them, several on a column side by side.
@@ -175,7 +182,7 @@ public:
             if (col > 0)
                 m_text->append('\t');
             appendTextValue(text);
-            textCell(text);
+            textCell("<td", text);
         }
         m_text->append('\n');
         m_html->append("</tr>\n");
@@ -195,9 +202,15 @@ public:
                 }
                 const QString text = m_block.text(col, i);
                 appendTextValue(text);
-                const QByteArray value = typedValue(col, i);
+                const QByteArray value = typedValue(col, i, text);
+                if (m_kinds[col].kind == CellKind::Whole && !value.isEmpty()) {
+                    m_html->append("<td>");
+                    m_html->append(value);
+                    m_html->append("</td>");
+                    continue;
+                }
                 if (value.isEmpty()) {
-                    textCell(text);
+                    textCell("<td", text);
                     continue;
                 }
                 m_html->append(m_kinds[col].open);
@@ -215,15 +228,19 @@ public:
     }
 
 private:
-    void textCell(const QString &text)
+    // `open` is the cell's tag without its end.
+    void textCell(QByteArrayView open, QStringView text, QByteArrayView close = "</td>")
     {
-        m_html->append(QByteArrayView(TextCell));
+        m_html->append(open);
+        if (needsTextMark(text))
+            m_html->append(QByteArrayView(TextMark));
+        m_html->append('>');
         appendEscaped(*m_html, text, Markup::HtmlCell);
-        m_html->append("</td>");
+        m_html->append(close);
     }
 
     // The value a spreadsheet keeps for a typed cell, without locale; empty for a text.
-    QByteArray typedValue(size_t col, int i) const
+    QByteArray typedValue(size_t col, int i, const QString &shown) const
     {
         const grid::ColumnValues &values = m_block.values(col);
         if (m_kinds[col].kind == CellKind::Text)
@@ -236,10 +253,12 @@ private:
         switch (m_kinds[col].kind) {
         case CellKind::Text:
             return {};
+        case CellKind::Whole:
         case CellKind::Number:
-            return base::pt::formatScaled(integer, m_columns[col].source.scale)
-                .replace(u',', u'.')
-                .toLatin1();
+            if (integer >= ExactLimit || integer <= -ExactLimit)
+                return {};
+            // The text shown is the exact value, with a comma.
+            return shown.toLatin1().replace(',', '.');
         case CellKind::Date:
             return integer - DayZero >= FirstTypedDay ? QByteArray::number(integer - DayZero) : QByteArray();
         case CellKind::Time:

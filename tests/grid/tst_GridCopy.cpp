@@ -42,8 +42,8 @@ std::shared_ptr<TableSource> customers()
 }
 
 // The table of the clipboard's HTML as a spreadsheet reads it, one list per line: a typed cell
-// as "#" and its value, a cell marked as text as "'" and its text, an empty cell as nothing.
-// A cell whose two values differ, or that is neither, says so.
+// as "#" and its value, a cell marked as text as "'" and its text, any other its text. A cell
+// whose two values differ, or with attributes of another kind, says so.
 QList<QStringList> htmlCells(const QByteArray &html)
 {
     QList<QStringList> lines;
@@ -60,20 +60,22 @@ QList<QStringList> htmlCells(const QByteArray &html)
             } else if (name == u"td" || name == u"th") {
                 const QString value = attributes.value(u"sdval"_s).toString();
                 typed = !value.isEmpty();
+                const bool marked
+                    = attributes.value(u"sdnum"_s) == u"1033;0;@" && attributes.value(u"class"_s) == u"t";
                 if (typed && value != attributes.value(u"urn:schemas-microsoft-com:office:excel"_s, u"num"_s))
                     cell = u"values differ: "_s + value;
                 else if (typed)
                     cell = u"#"_s + value;
-                else if (attributes.value(u"sdnum"_s) == u"1033;0;@" && attributes.value(u"class"_s) == u"t")
+                else if (marked)
                     cell = u"'"_s;
-                else if (!attributes.isEmpty())
+                else if (attributes.size() > (attributes.hasAttribute(u"colspan"_s) ? 1 : 0))
                     cell = u"unknown cell"_s;
                 else
                     cell.clear();
             } else if (name == u"br") {
                 cell += u'\n';
             }
-        } else if (xml.isCharacters() && !typed && !cell.isEmpty() && cell.front() == u'\'') {
+        } else if (xml.isCharacters() && !typed) {
             cell += xml.text();
         } else if (xml.isEndElement() && (xml.name() == u"td" || xml.name() == u"th")) {
             lines.last().append(cell);
@@ -148,6 +150,8 @@ private Q_SLOTS:
 
     void copiesTheSelection_data();
     void copiesTheSelection();
+    void keepsEveryDigit_data();
+    void keepsEveryDigit();
     void keysAndMenuCopy();
     void nothingSelectedLeavesTheClipboard();
     void largeCopyShowsProgress_data();
@@ -180,23 +184,23 @@ void tst_GridCopy::copiesTheSelection_data()
 
     QTest::newRow("rows") << Setup([](GridView &view) { selectRows(view, 0, 0); }) << false
                           << u"Café Central\tPorto\t01-03-2024\t12,50\t2,5\tsimples\n"_s
-                          << QList<QStringList> {{u"'Café Central"_s, u"'Porto"_s, u"#45352"_s, u"#12.50"_s,
-                                                  u"#2.5"_s, u"'simples"_s}};
+                          << QList<QStringList> {{u"Café Central"_s, u"Porto"_s, u"#45352"_s, u"#12.50"_s,
+                                                  u"#2.5"_s, u"simples"_s}};
     QTest::newRow("quotes and tabs") << Setup([](GridView &view) { selectRows(view, 1, 1); }) << false
                                      << u"\"Bar \"\"Azul\"\"\"\tLisboa\t15-01-2024\t-3,00\t\t\"com\ttab\"\n"_s
-                                     << QList<QStringList> {{u"'Bar \"Azul\""_s, u"'Lisboa"_s, u"#45306"_s,
-                                                             u"#-3.00"_s, QString(), u"'com\ttab"_s}};
+                                     << QList<QStringList> {{u"Bar \"Azul\""_s, u"Lisboa"_s, u"#45306"_s,
+                                                             u"#-3.00"_s, QString(), u"com\ttab"_s}};
     QTest::newRow("NULLs, markup and a line break")
         << Setup([](GridView &view) { selectRows(view, 2, 2); }) << false
         << u"Loja & Cia <1>\tPorto\t\t\t0,125\t\"duas\nlinhas\"\n"_s
         << QList<QStringList> {
-               {u"'Loja & Cia <1>"_s, u"'Porto"_s, QString(), QString(), u"#0.125"_s, u"'duas\nlinhas"_s}};
+               {u"Loja & Cia <1>"_s, u"Porto"_s, QString(), QString(), u"#0.125"_s, u"duas\nlinhas"_s}};
     // A date before March 1900 is a day off in Excel: it goes as the text shown.
     QTest::newRow("digits, early date, large number, CR LF")
         << Setup([](GridView &view) { selectRows(view, 3, 3); }) << false
         << u"00123\tLisboa\t01-01-1899\t0,05\t1E+20\t\"cr\r\nlf\"\n"_s
         << QList<QStringList> {
-               {u"'00123"_s, u"'Lisboa"_s, u"'01-01-1899"_s, u"#0.05"_s, u"#1e+20"_s, u"'cr\nlf"_s}};
+               {u"'00123"_s, u"Lisboa"_s, u"'01-01-1899"_s, u"#0.05"_s, u"#1e+20"_s, u"cr\nlf"_s}};
     QTest::newRow("rows apart, in the view's order")
         << Setup([](GridView &view) {
                selectRows(view, 3, 3);
@@ -206,8 +210,8 @@ void tst_GridCopy::copiesTheSelection_data()
         << false
         << u"Café Central\tPorto\t01-03-2024\t12,50\t2,5\tsimples\n00123\tLisboa\t01-01-1899\t0,05\t1E+20\t\"cr\r\nlf\"\n"_s
         << QList<QStringList> {
-               {u"'Café Central"_s, u"'Porto"_s, u"#45352"_s, u"#12.50"_s, u"#2.5"_s, u"'simples"_s},
-               {u"'00123"_s, u"'Lisboa"_s, u"'01-01-1899"_s, u"#0.05"_s, u"#1e+20"_s, u"'cr\nlf"_s}};
+               {u"Café Central"_s, u"Porto"_s, u"#45352"_s, u"#12.50"_s, u"#2.5"_s, u"simples"_s},
+               {u"'00123"_s, u"Lisboa"_s, u"'01-01-1899"_s, u"#0.05"_s, u"#1e+20"_s, u"cr\nlf"_s}};
     QTest::newRow("block of cells") << Setup([](GridView &view) { selectCells(view, 1, Data, 2, Total); })
                                     << false << u"15-01-2024\t-3,00\n\t\n"_s
                                     << QList<QStringList> {{u"#45306"_s, u"#-3.00"_s},
@@ -218,8 +222,8 @@ void tst_GridCopy::copiesTheSelection_data()
                view.selectionModel()->select(view.model()->index(1, Data), QItemSelectionModel::Select);
            })
         << false << u"Café Central\tPorto\t01-03-2024\n\"Bar \"\"Azul\"\"\"\tLisboa\t15-01-2024\n"_s
-        << QList<QStringList> {{u"'Café Central"_s, u"'Porto"_s, u"#45352"_s},
-                               {u"'Bar \"Azul\""_s, u"'Lisboa"_s, u"#45306"_s}};
+        << QList<QStringList> {{u"Café Central"_s, u"Porto"_s, u"#45352"_s},
+                               {u"Bar \"Azul\""_s, u"Lisboa"_s, u"#45306"_s}};
     QTest::newRow("visible columns in the view's order")
         << Setup([](GridView &view) {
                view.setColumnVisible(Peso, false);
@@ -228,11 +232,11 @@ void tst_GridCopy::copiesTheSelection_data()
                selectRows(view, 0, 0);
            })
         << false << u"simples\tCafé Central\t01-03-2024\t12,50\n"_s
-        << QList<QStringList> {{u"'simples"_s, u"'Café Central"_s, u"#45352"_s, u"#12.50"_s}};
+        << QList<QStringList> {{u"simples"_s, u"Café Central"_s, u"#45352"_s, u"#12.50"_s}};
     QTest::newRow("with headers") << Setup([](GridView &view) { selectCells(view, 0, Nome, 0, Data); })
                                   << true << u"NOME\tCIDADE\tDATA\nCafé Central\tPorto\t01-03-2024\n"_s
-                                  << QList<QStringList> {{u"'NOME"_s, u"'CIDADE"_s, u"'DATA"_s},
-                                                         {u"'Café Central"_s, u"'Porto"_s, u"#45352"_s}};
+                                  << QList<QStringList> {{u"NOME"_s, u"CIDADE"_s, u"DATA"_s},
+                                                         {u"Café Central"_s, u"Porto"_s, u"#45352"_s}};
     QTest::newRow("grouped rows") << Setup([](GridView &view) {
         view.setColumnVisible(Notas, false);
         view.setColumnVisible(Peso, false);
@@ -248,13 +252,13 @@ void tst_GridCopy::copiesTheSelection_data()
                                      u"Café Central\tPorto\t01-03-2024\t12,50\n"
                                      u"Loja & Cia <1>\tPorto\t\t\n"_s
                                   << QList<QStringList> {
-                                         {u"'NOME"_s, u"'CIDADE"_s, u"'DATA"_s, u"'TOTAL"_s},
-                                         {u"'CIDADE : Lisboa (2)"_s},
-                                         {u"'Bar \"Azul\""_s, u"'Lisboa"_s, u"#45306"_s, u"#-3.00"_s},
-                                         {u"'00123"_s, u"'Lisboa"_s, u"'01-01-1899"_s, u"#0.05"_s},
-                                         {u"'CIDADE : Porto (2)"_s},
-                                         {u"'Café Central"_s, u"'Porto"_s, u"#45352"_s, u"#12.50"_s},
-                                         {u"'Loja & Cia <1>"_s, u"'Porto"_s, QString(), QString()}};
+                                         {u"NOME"_s, u"CIDADE"_s, u"DATA"_s, u"TOTAL"_s},
+                                         {u"CIDADE : Lisboa (2)"_s},
+                                         {u"Bar \"Azul\""_s, u"Lisboa"_s, u"#45306"_s, u"#-3.00"_s},
+                                         {u"'00123"_s, u"Lisboa"_s, u"'01-01-1899"_s, u"#0.05"_s},
+                                         {u"CIDADE : Porto (2)"_s},
+                                         {u"Café Central"_s, u"Porto"_s, u"#45352"_s, u"#12.50"_s},
+                                         {u"Loja & Cia <1>"_s, u"Porto"_s, QString(), QString()}};
     QTest::newRow("group totals as the footer shows them")
         << Setup([](GridView &view) {
                view.groupByColumn(Cidade);
@@ -268,15 +272,15 @@ void tst_GridCopy::copiesTheSelection_data()
            u"\"Bar \"\"Azul\"\"\"\tLisboa\t15-01-2024\t-3,00\t\n"
            u"00123\tLisboa\t01-01-1899\t0,05\t1E+20\n"
            u"\t\t\t-2,95   2\t1E+20\n"_s
-        << QList<QStringList> {{u"'CIDADE : Lisboa (2)"_s},
-                               {u"'Bar \"Azul\""_s, u"'Lisboa"_s, u"#45306"_s, u"#-3.00"_s, QString()},
-                               {u"'00123"_s, u"'Lisboa"_s, u"'01-01-1899"_s, u"#0.05"_s, u"#1e+20"_s},
-                               {u"'"_s, u"'"_s, u"'"_s, u"'-2,95   2"_s, u"'1E+20"_s}};
+        << QList<QStringList> {{u"CIDADE : Lisboa (2)"_s},
+                               {u"Bar \"Azul\""_s, u"Lisboa"_s, u"#45306"_s, u"#-3.00"_s, QString()},
+                               {u"'00123"_s, u"Lisboa"_s, u"'01-01-1899"_s, u"#0.05"_s, u"#1e+20"_s},
+                               {QString(), QString(), QString(), u"'-2,95   2"_s, u"'1E+20"_s}};
     QTest::newRow("collapsed group: its caption only") << Setup([](GridView &view) {
         view.groupByColumn(Cidade);
         view.fullCollapse();
         selectCells(view, 1, Nome, 1, Total);
-    }) << false << u"CIDADE : Porto (2)\n"_s << QList<QStringList> {{u"'CIDADE : Porto (2)"_s}};
+    }) << false << u"CIDADE : Porto (2)\n"_s << QList<QStringList> {{u"CIDADE : Porto (2)"_s}};
 }
 
 // What the clipboard holds, read back as another program reads it: the text as it is, the HTML
@@ -291,6 +295,45 @@ void tst_GridCopy::copiesTheSelection()
     QVERIFY(copied->hasText() && copied->hasHtml());
     QTEST(copied->text(), "text");
     QTEST(htmlCells(copied->data(u"text/html"_s)), "cells");
+}
+
+void tst_GridCopy::keepsEveryDigit_data()
+{
+    QTest::addColumn<qlonglong>("units");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+
+    // Whole numbers go as they are shown, which a spreadsheet reads as numbers in any locale.
+    QTest::newRow("whole") << qlonglong(7) << 0 << u"7"_s << u"7"_s;
+    QTest::newRow("negative whole") << qlonglong(-42) << 0 << u"-42"_s << u"-42"_s;
+    QTest::newRow("15 digits") << qlonglong(999999999999999) << 0 << u"999999999999999"_s
+                               << u"999999999999999"_s;
+    // A spreadsheet would round what it cannot hold: such a number is kept as a text.
+    QTest::newRow("16 digits") << qlonglong(1000000000000000) << 0 << u"1000000000000000"_s
+                               << u"'1000000000000000"_s;
+    QTest::newRow("19 digits, negative")
+        << qlonglong(-1234567890123456789) << 0 << u"-1234567890123456789"_s << u"'-1234567890123456789"_s;
+    QTest::newRow("decimal") << qlonglong(-5) << 3 << u"-0,005"_s << u"#-0.005"_s;
+    QTest::newRow("16 digits with decimals")
+        << qlonglong(1234567890123456) << 2 << u"12345678901234,56"_s << u"'12345678901234,56"_s;
+}
+
+void tst_GridCopy::keepsEveryDigit()
+{
+    QFETCH(qlonglong, units);
+    QFETCH(int, scale);
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"VALOR"_s, ColumnType::Integer, scale).addRow({units});
+    m_grid = gridOver(source, {300, 200});
+    m_view = m_grid->tableView();
+    m_view->selectAll();
+    QVERIFY(copyToClipboard(*m_view));
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    QCOMPARE(clipboardText(), text + u'\n');
+    QCOMPARE(htmlCells(QGuiApplication::clipboard()->mimeData()->data(u"text/html"_s)),
+             QList<QStringList> {{cell}});
 }
 
 void tst_GridCopy::keysAndMenuCopy()
