@@ -18,11 +18,14 @@
 // shown (nothing of a view without group totals, whose footers are empty lines).
 //
 // HTML (UTF-8): one table of the same lines with typed cells, read by LibreOffice Calc through
-// the sdval/sdnum attributes and by Excel through x:num and mso-number-format: numbers and
-// dates carry their locale-free value (a date as the spreadsheets' day number, a time as a
-// fraction of a day) beside the text shown, and texts are marked as texts, so that "00123"
-// stays a text. A NULL is an empty cell; a group's line one cell across the table; totals
-// are texts; line breaks inside a value stay inside its cell.
+// the sdval/sdnum attributes and by Excel through x:num and mso-number-format: decimals,
+// floating numbers, dates and times carry their locale-free value (a date as the
+// spreadsheets' day number, a time as a fraction of a day) beside the text shown; whole
+// numbers are written plain, which reads the same in every locale. A text that does not start
+// with a letter is marked as a text, so that "00123" stays a text, and so is a number of more
+// than 15 digits, which a spreadsheet would round, and a date before March 1900, which Excel
+// would put a day off. A NULL is an empty cell; a group's line one cell across the table;
+// totals are texts; line breaks inside a value stay inside its cell.
 namespace output {
 
 struct CopySelection
