@@ -1,8 +1,11 @@
+#include "base/PtText.h"
 #include "grid/Grid.h"
 #include "grid/GridCopy.h"
 #include "grid/GridView.h"
 
+#include "grid/ClipboardCells.h"
 #include "grid/GridFixture.h"
+#include "output/ExportFixture.h"
 #include "support/CancelPresser.h"
 
 #include <QClipboard>
@@ -10,8 +13,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
-#include <QThread>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <functional>
@@ -40,78 +41,6 @@ std::shared_ptr<TableSource> customers()
         .addRow({u"00123"_s, u"Lisboa"_s, QDate(1899, 1, 1), qlonglong(5), 1e20, u"cr\r\nlf"_s});
     return source;
 }
-
-// The table of the clipboard's HTML as a spreadsheet reads it, one list per line: a typed cell
-// as "#" and its value, a cell marked as text as "'" and its text, any other its text. A cell
-// whose two values differ, or with attributes of another kind, says so.
-QList<QStringList> htmlCells(const QByteArray &html)
-{
-    QList<QStringList> lines;
-    QXmlStreamReader xml(html);
-    QString cell;
-    bool typed = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            const auto name = xml.name();
-            const QXmlStreamAttributes attributes = xml.attributes();
-            if (name == u"tr") {
-                lines.append(QStringList());
-            } else if (name == u"td" || name == u"th") {
-                const QString value = attributes.value(u"sdval"_s).toString();
-                typed = !value.isEmpty();
-                const bool marked
-                    = attributes.value(u"sdnum"_s) == u"1033;0;@" && attributes.value(u"class"_s) == u"t";
-                if (typed && value != attributes.value(u"urn:schemas-microsoft-com:office:excel"_s, u"num"_s))
-                    cell = u"values differ: "_s + value;
-                else if (typed)
-                    cell = u"#"_s + value;
-                else if (marked)
-                    cell = u"'"_s;
-                else if (attributes.size() > (attributes.hasAttribute(u"colspan"_s) ? 1 : 0))
-                    cell = u"unknown cell"_s;
-                else
-                    cell.clear();
-            } else if (name == u"br") {
-                cell += u'\n';
-            }
-        } else if (xml.isCharacters() && !typed) {
-            cell += xml.text();
-        } else if (xml.isEndElement() && (xml.name() == u"td" || xml.name() == u"th")) {
-            lines.last().append(cell);
-        }
-    }
-    if (xml.hasError())
-        lines.append({u"not well formed: "_s + xml.errorString()});
-    return lines;
-}
-
-// Rows of one integer, read slowly: a copy of many of them takes long enough to show its
-// progress window.
-class SlowSource : public DataSource
-{
-public:
-    explicit SlowSource(int rows)
-        : m_rows(rows)
-    { }
-    int rowCount() const override { return m_rows; }
-    int columnCount() const override { return 1; }
-    SourceColumn column(int) const override { return {u"ID"_s, ColumnType::Integer, 0, 15}; }
-    bool isNull(int, int) const override { return false; }
-    qint64 int64(int row, int) const override { return row; }
-    double real(int row, int) const override { return row; }
-    QString text(int, int) const override { return {}; }
-    QDate date(int, int) const override { return {}; }
-    QTime time(int, int) const override { return {}; }
-    void readColumn(int col, std::span<const int> rows, ColumnValues &values) const override
-    {
-        QThread::msleep(40);
-        DataSource::readColumn(col, rows, values);
-    }
-
-private:
-    int m_rows;
-};
 
 using Setup = std::function<void(GridView &)>;
 
@@ -388,7 +317,7 @@ void tst_GridCopy::largeCopyShowsProgress()
     m_grid = std::make_unique<Grid>();
     m_grid->resize(400, 300);
     m_view = m_grid->tableView();
-    m_view->setDataSource(std::make_shared<SlowSource>(rows));
+    m_view->setDataSource(std::make_shared<CountingSource>(rows, 15));
     m_view->createColumnsFromSource();
     m_grid->show();
     m_view->selectAll();
@@ -410,7 +339,8 @@ void tst_GridCopy::largeCopyShowsProgress()
     }
     const QString text = clipboardText();
     QCOMPARE(text.count(u'\n'), rows);
-    QVERIFY(text.endsWith(u"\n%1\n"_s.arg(rows - 1)));
+    QVERIFY(text.endsWith(u"\n%1\tLinha %1\t"_s.arg(rows - 1)
+                          + base::pt::formatDate(QDate(2024, 1, 1).addDays((rows - 1) % 366)) + u'\n'));
 }
 
 QTEST_MAIN(tst_GridCopy)
