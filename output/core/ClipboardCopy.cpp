@@ -66,6 +66,10 @@ struct CopyColumn
     QByteArray open; // the cell's tag up to its value, for typed cells
 };
 
+// sdnum is "the language sdval is written in;the language of the format;the format": the
+// value always with a point (1033, en-US), numbers in the paste's own locale (0), dates and
+// times in pt-PT codes (2070: "AAAA" is the year), shown as the grid shows them whatever the
+// spreadsheet's locale.
 CopyColumn copyColumn(const grid::SourceColumn &source)
 {
     switch (source.type) {
@@ -80,11 +84,11 @@ CopyColumn copyColumn(const grid::SourceColumn &source)
     case grid::ColumnType::Float:
         return {CellKind::Number, "<td sdnum=\"1033;0;General\""};
     case grid::ColumnType::Date:
-        return {CellKind::Date, "<td class=\"d\" sdnum=\"1033;0;DD-MM-YYYY\""};
+        return {CellKind::Date, "<td class=\"d\" sdnum=\"1033;2070;DD-MM-AAAA\""};
     case grid::ColumnType::Time:
-        return {CellKind::Time, "<td class=\"h\" sdnum=\"1033;0;HH:MM:SS\""};
+        return {CellKind::Time, "<td class=\"h\" sdnum=\"1033;2070;HH:MM:SS\""};
     case grid::ColumnType::Timestamp:
-        return {CellKind::Timestamp, "<td class=\"s\" sdnum=\"1033;0;DD-MM-YYYY HH:MM:SS\""};
+        return {CellKind::Timestamp, "<td class=\"s\" sdnum=\"1033;2070;DD-MM-AAAA HH:MM:SS\""};
     case grid::ColumnType::Text:
     case grid::ColumnType::TextBlob:
     case grid::ColumnType::BinaryBlob:
