@@ -17,6 +17,14 @@ inline qint64 statusKiB(const char *key)
     return 0;
 }
 
+// The peak resident size from here on (Linux: writing 5 to clear_refs resets it).
+inline void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 #include <QElapsedTimer>
 #include <QStringList>
 

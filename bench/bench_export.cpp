@@ -92,14 +92,6 @@ Options parse(const QStringList &arguments)
     return options;
 }
 
-// The peak resident size from here on (Linux: writing 5 to clear_refs resets it).
-void resetPeak()
-{
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 // Every value of the rows, ';' between them, with fprintf: numbers with their decimals, dates
 // and times as numbers, texts in quotes as stored.
 void plainRows(const grid::DataSource &source, FILE *file)

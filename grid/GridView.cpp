@@ -2,6 +2,7 @@
 
 #include "grid/ColumnCustomizeButton.h"
 #include "grid/FilterDropDown.h"
+#include "grid/GridCopy.h"
 #include "grid/GridDelegate.h"
 #include "grid/GridFooter.h"
 #include "grid/GridHeader.h"
@@ -481,7 +482,8 @@ void GridView::paintGroupRow(QPainter &painter, int row) const
 {
     const QModelIndex index = m_model->index(row, 0);
     const QRect band(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
-    const bool selected = selectionModel() && selectionModel()->isRowSelected(row, {});
+    // Where cells are selected, a cell of the band selects the whole band.
+    const bool selected = selectionModel() && selectionModel()->rowIntersectsSelection(row, {});
     const QPalette &colours = palette();
     painter.fillRect(band, selected ? colours.highlight() : colours.button());
     painter.setPen(colours.mid().color());
@@ -557,15 +559,18 @@ void GridView::mousePressEvent(QMouseEvent *event)
     });
 }
 
-// A group footer row offers the footer's menu of totals, for every group footer. The mouse's
-// event comes through the viewport, in its coordinates; the keyboard's names the current cell.
+// A group footer row offers the footer's menu of totals, for every group footer; the other rows
+// the copy of the selection. The mouse's event comes through the viewport, in its coordinates;
+// the keyboard's names the current cell.
 void GridView::contextMenuEvent(QContextMenuEvent *event)
 {
     ui::guarded([&] {
         const QModelIndex index
             = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
-        if (!index.isValid() || m_model->lineKind(index.row()) != LineKind::Footer)
+        if (!index.isValid())
             return QTableView::contextMenuEvent(event);
+        if (m_model->lineKind(index.row()) != LineKind::Footer)
+            return void(createCopyMenu(*this, this)->exec(event->globalPos()));
         createSummaryMenu(this, index.column(), SummaryTarget::GroupFooter, this)->exec(event->globalPos());
     });
 }
@@ -588,6 +593,10 @@ void GridView::mouseDoubleClickEvent(QMouseEvent *event)
 void GridView::keyPressEvent(QKeyEvent *event)
 {
     ui::guarded([&] {
+        if (event->matches(QKeySequence::Copy)) {
+            copyToClipboard(*this);
+            return;
+        }
         const int row = currentIndex().row();
         if (row < 0 || groupingColumnCount() == 0) {
             QTableView::keyPressEvent(event);

@@ -22,8 +22,9 @@ class GridModel;
 // A read-only table view bound to a data source: one column per field, sorted by header
 // clicks, columns moved, resized and hidden by the user, rows filtered, grouped by columns
 // into groups that expand and collapse, totalled in the footer and in group footers, the
-// arrangement stored as layout bytes. Rows are selected whole and all share one height,
-// which the user may change by dragging a row's lower edge.
+// arrangement stored as layout bytes. Rows are selected whole unless the selection behaviour
+// is set to cells, and all share one height, which the user may change by dragging a row's
+// lower edge. Ctrl+C and the rows' menu copy the selection (GridCopy.h).
 class GridView : public QTableView
 {
     Q_OBJECT

@@ -2,6 +2,8 @@
 
 #include "workspace/unMain.h"
 
+#include "grid/GridCopy.h"
+#include "grid/GridView.h"
 #include "params/unFields.h"
 #include "ui/ActionList.h"
 #include "ui/ErrorBoundary.h"
@@ -40,6 +42,16 @@ TextControl focusedTextControl()
             return {edit, edit->isReadOnly(), edit->hasSelectedText()};
     }
     return {};
+}
+
+// The grid that has the focus (it may rest on the viewport): "Copiar" copies its selection.
+grid::GridView *focusedGrid()
+{
+    for (QWidget *w = QApplication::focusWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        if (auto *view = qobject_cast<grid::GridView *>(w))
+            return view;
+    }
+    return nullptr;
 }
 
 bool clipboardHasText()
@@ -114,8 +126,10 @@ void TfrmMain::createActions()
         const TextControl text = focusedTextControl();
         action->setEnabled(!text.readOnly && text.hasSelection);
     });
-    acCopiar = make(u"acCopiar"_s, u"Copiar"_s, u"Copiar"_s, u"copiar"_s,
-                    [](QAction *action) { action->setEnabled(focusedTextControl().hasSelection); });
+    acCopiar = make(u"acCopiar"_s, u"Copiar"_s, u"Copiar"_s, u"copiar"_s, [](QAction *action) {
+        const grid::GridView *grid = focusedGrid();
+        action->setEnabled(grid ? grid::hasCopySelection(*grid) : focusedTextControl().hasSelection);
+    });
     acColar = make(u"acColar"_s, u"Colar"_s, u"Colar"_s, u"colar"_s, [this](QAction *action) {
         const TextControl text = focusedTextControl();
         action->setEnabled(text.widget && !text.readOnly && m_clipboardHasText);
@@ -180,7 +194,12 @@ void TfrmMain::createActions()
     connect(acHistorico, &QAction::triggered, this, ui::guard(this, &TfrmMain::acHistoricoExecute));
     connectExportActions();
     connect(acCortar, &QAction::triggered, this, ui::guard([] { runOnFocusedText("cut"); }));
-    connect(acCopiar, &QAction::triggered, this, ui::guard([] { runOnFocusedText("copy"); }));
+    connect(acCopiar, &QAction::triggered, this, ui::guard([] {
+                if (grid::GridView *grid = focusedGrid())
+                    grid::copyToClipboard(*grid);
+                else
+                    runOnFocusedText("copy");
+            }));
     connect(acColar, &QAction::triggered, this, ui::guard([] { runOnFocusedText("paste"); }));
     connect(acExecutar, &QAction::triggered, this, ui::guard(this, &TfrmMain::acExecutarExecute));
     connect(acExecutarComando, &QAction::triggered, this,

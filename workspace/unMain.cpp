@@ -151,6 +151,8 @@ void TfrmMain::createPages()
     connect(&m_session.dbQuery, &db::Dataset::currentChanged, this,
             ui::guard(this, &TfrmMain::followCurrentRecord));
     pgsMain->addTab(tabResults, u"Resultados"_s);
+    // Whole rows by the row indicator, or a block of cells, for the clipboard.
+    gridResultsDBTableView1->setSelectionBehavior(QAbstractItemView::SelectItems);
 }
 
 void TfrmMain::FormCreate()

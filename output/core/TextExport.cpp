@@ -9,6 +9,57 @@ using namespace Qt::StringLiterals;
 
 namespace output {
 
+void appendEscaped(OutputBuffer &out, QStringView text, Markup markup)
+{
+    const bool html = markup != Markup::Xml;
+    const bool cellLines = markup == Markup::HtmlCell;
+    qsizetype plain = 0;
+    const auto flushPlain = [&](qsizetype end) {
+        if (end > plain)
+            out.append(text.mid(plain, end - plain).toUtf8());
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char *entity = nullptr;
+        switch (c) {
+        case u'&':
+            entity = "&amp;";
+            break;
+        case u'<':
+            entity = "&lt;";
+            break;
+        case u'>':
+            entity = "&gt;";
+            break;
+        case u'"':
+            entity = "&quot;";
+            break;
+        case u'\r':
+            entity = !html                                    ? "&#13;"
+                : i + 1 < text.size() && text[i + 1] == u'\n' ? ""
+                : cellLines                                   ? "<br/>"
+                                                              : "\n";
+            break;
+        case u'\n':
+            entity = !html ? "&#10;" : cellLines ? "<br/>" : "\n";
+            break;
+        case u'\t':
+            entity = html ? "\t" : "&#9;";
+            break;
+        default:
+            if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
+                entity = "\xEF\xBF\xBD";
+            break;
+        }
+        if (entity) {
+            flushPlain(i);
+            out.append(QByteArrayView(entity));
+            plain = i + 1;
+        }
+    }
+    flushPlain(text.size());
+}
+
 namespace {
 
 const QString WriteFailure = u"Can't create the export output file"_s;
@@ -33,59 +84,6 @@ void appendCsvValue(OutputBuffer &out, QStringView text)
         }
     }
     out.append('"');
-}
-
-enum class Markup { Xml, Html };
-
-// Text and attribute values in UTF-8 with the markup characters escaped. In XML line breaks
-// and tabs are character references, so that a parser gives back the same text (a raw one in
-// an attribute would come back as a blank); a page shows CR LF as one line break. Characters
-// neither can hold (controls) become U+FFFD.
-void appendEscaped(OutputBuffer &out, QStringView text, Markup markup = Markup::Xml)
-{
-    const bool html = markup == Markup::Html;
-    qsizetype plain = 0;
-    const auto flushPlain = [&](qsizetype end) {
-        if (end > plain)
-            out.append(text.mid(plain, end - plain).toUtf8());
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const char *entity = nullptr;
-        switch (c) {
-        case u'&':
-            entity = "&amp;";
-            break;
-        case u'<':
-            entity = "&lt;";
-            break;
-        case u'>':
-            entity = "&gt;";
-            break;
-        case u'"':
-            entity = "&quot;";
-            break;
-        case u'\r':
-            entity = !html ? "&#13;" : i + 1 < text.size() && text[i + 1] == u'\n' ? "" : "\n";
-            break;
-        case u'\n':
-            entity = html ? "\n" : "&#10;";
-            break;
-        case u'\t':
-            entity = html ? "\t" : "&#9;";
-            break;
-        default:
-            if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
-                entity = "\xEF\xBF\xBD";
-            break;
-        }
-        if (entity) {
-            flushPlain(i);
-            out.append(QByteArrayView(entity));
-            plain = i + 1;
-        }
-    }
-    flushPlain(text.size());
 }
 
 const char *typeName(const grid::SourceColumn &column)

@@ -515,9 +515,10 @@ void tst_GridView::groupFooterOffersItsMenu()
     QCOMPARE(items.front().field, column);
     QCOMPARE(summaryKindText(items.front().kind), kind);
 
-    // A group's header below a footer is no footer: no menu of totals there.
+    // A group's header below a footer is no footer: no menu of totals there, only the copy's.
     if (row + 1 < m_view->model()->rowCount())
-        QCOMPARE(rightClickMenu(*m_view, m_view->model()->index(row + 1, column), kind), QStringList());
+        QCOMPARE(rightClickMenu(*m_view, m_view->model()->index(row + 1, column), kind),
+                 (QStringList {u"Copiar"_s, u"Copiar com cabeçalhos"_s}));
     QCOMPARE(m_view->groupSummaries().items.size(), size_t(1));
 }
 
