@@ -449,6 +449,12 @@ void tst_GridExport::noResult()
         QVERIFY(sheets.at(0).toObject().value(u"rows"_s).toArray().isEmpty());
         break;
     }
+    case ExportFormat::Xlsx: {
+        const QJsonArray sheets = readers::readXlsx(path);
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets.at(0).toObject().value(u"name"_s).toString(), u"Folha1"_s);
+        break;
+    }
     }
 }
 
@@ -459,6 +465,7 @@ void tst_GridExport::cancelLeavesNoFile_data()
     QTest::newRow("html") << ExportFormat::Html;
     QTest::newRow("xml") << ExportFormat::Xml;
     QTest::newRow("xls") << ExportFormat::Xls;
+    QTest::newRow("xlsx") << ExportFormat::Xlsx;
 }
 
 // The user cancels after the first rows: the earlier file of that name stays as it was and
@@ -492,6 +499,7 @@ void tst_GridExport::cannotCreate_data()
     QTest::newRow("html") << ExportFormat::Html << u"Can't create the export output file"_s;
     QTest::newRow("xml") << ExportFormat::Xml << u"Can't create the export output file"_s;
     QTest::newRow("xls") << ExportFormat::Xls << u"Can't create the export output file"_s;
+    QTest::newRow("xlsx") << ExportFormat::Xlsx << u"Can't create the export output file"_s;
 }
 
 void tst_GridExport::cannotCreate()
@@ -513,7 +521,8 @@ namespace {
 const QList<std::pair<const char *, ExportFormat>> Formats = {{"csv", ExportFormat::Csv},
                                                               {"html", ExportFormat::Html},
                                                               {"xml", ExportFormat::Xml},
-                                                              {"xls", ExportFormat::Xls}};
+                                                              {"xls", ExportFormat::Xls},
+                                                              {"xlsx", ExportFormat::Xlsx}};
 
 // What a real reader makes of the file: empty when it reads it as the export of shopSales().
 QString readBack(ExportFormat format, const QString &path)
@@ -531,6 +540,12 @@ QString readBack(ExportFormat format, const QString &path)
         return readers::xmllint(path, format == ExportFormat::Html);
     case ExportFormat::Xls: {
         const QJsonArray sheets = readers::readXls(path);
+        if (sheets.size() != 1)
+            return u"not a workbook of one sheet"_s;
+        return sheets.at(0).toObject().value(u"rows"_s).toArray().size() == 5 ? QString() : u"other rows"_s;
+    }
+    case ExportFormat::Xlsx: {
+        const QJsonArray sheets = readers::readXlsx(path);
         if (sheets.size() != 1)
             return u"not a workbook of one sheet"_s;
         return sheets.at(0).toObject().value(u"rows"_s).toArray().size() == 5 ? QString() : u"other rows"_s;
@@ -614,7 +629,14 @@ void tst_GridExport::toDevice()
     });
     QCOMPARE(QDir::tempPath(), temporary.path());
     QVERIFY(exportGrid(viewOf(shopSales()), format, buffer));
-    QCOMPARE(buffer.data(), testsupport::readFile(path));
+    if (format == ExportFormat::Xlsx) {
+        // The workbook holds the time it was made: what a reader finds in it is the same.
+        const QString copy = dir.filePath(u"copia"_s);
+        QVERIFY(testsupport::writeFile(copy, buffer.data()));
+        QCOMPARE(readers::readXlsx(copy), readers::readXlsx(path));
+    } else {
+        QCOMPARE(buffer.data(), testsupport::readFile(path));
+    }
     QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
 }
@@ -641,8 +663,9 @@ void tst_GridExport::fullDisk()
         QFAIL("the full disk went unnoticed");
     } catch (const ExportError &error) {
         QCOMPARE(error.message(),
-                 format == ExportFormat::Xls ? u"Erro ao escrever para ficheiro XLS"_s
-                                             : u"Can't create the export output file"_s);
+                 format == ExportFormat::Xls        ? u"Erro ao escrever para ficheiro XLS"_s
+                     : format == ExportFormat::Xlsx ? u"Erro ao escrever para ficheiro XLSX"_s
+                                                    : u"Can't create the export output file"_s);
     }
     QCOMPARE(testsupport::readFile(path), earlier);
     QCOMPARE(disk.entries(), QStringList {u"vendas"_s});
