@@ -39,6 +39,14 @@ double scaledNumber(qint64 units, int scale)
     return double(units) / std::pow(10.0, std::max(scale, 0));
 }
 
+ExportError cellTextTooLong(const QString &caption, qsizetype length, int sheet, int row)
+{
+    return ExportError(u"A coluna \"%1\" tem um texto de %2 caracteres (%3, linha %4), mais do que os %5 que "
+                       u"uma célula do Excel aceita. Exporte estes resultados noutro formato."_s.arg(
+                           caption, QString::number(length), sheetName(sheet), QString::number(row + 1),
+                           QString::number(MaxCellText)));
+}
+
 QString sheetName(int sheet)
 {
     return u"Folha%1"_s.arg(sheet + 1);

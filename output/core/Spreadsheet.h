@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/core/ExportRows.h"
+#include "output/core/GridExport.h"
 
 #include <QString>
 
@@ -31,6 +32,13 @@ std::optional<double> serialOf(grid::ColumnType type, qint64 value);
 
 // The number a scaled integer stands for.
 double scaledNumber(qint64 units, int scale);
+
+// The most characters a cell's text holds.
+inline constexpr qsizetype MaxCellText = 32767;
+
+// The refusal of a text longer than a cell holds, which is never cut short: the column's
+// caption, the text's length and where it is (`sheet` and `row` counted from 0).
+ExportError cellTextTooLong(const QString &caption, qsizetype length, int sheet, int row);
 
 // The sheets after the first, where a sheet is full, continue the lines: "Folha1", "Folha2"...
 QString sheetName(int sheet);

@@ -50,7 +50,6 @@ enum Record : quint16 {
 constexpr int MaxRecordData = 8224;
 constexpr int MaxColumns = 256;
 constexpr int MaxRows = 65536;
-constexpr int MaxCellText = 32767;
 constexpr int MaxScale = spreadsheet::MaxDecimals;
 
 // Little-endian fields appended to a byte array.
@@ -456,8 +455,10 @@ private:
     {
         char bytes[14];
         cellHeader(bytes, LABELSST, 10, row, col, xf);
-        qToLittleEndian(m_strings.index(text.size() > MaxCellText ? text.left(MaxCellText) : text),
-                        bytes + 10);
+        if (text.size() > spreadsheet::MaxCellText)
+            throw spreadsheet::cellTextTooLong(m_columns[col].column->caption, text.size(),
+                                               int(m_sheets.size()) - 1, row);
+        qToLittleEndian(m_strings.index(text), bytes + 10);
         m_out.append(bytes, 14);
     }
 

@@ -27,7 +27,6 @@ const QString XlsxFailure = u"Erro ao escrever para ficheiro XLSX"_s;
 
 constexpr lxw_row_t MaxRows = 1048576;
 constexpr size_t MaxColumns = 16384;
-constexpr qsizetype MaxCellText = 32767;
 constexpr int MaxOutlineLevel = 7;
 constexpr lxw_color_t Silver = 0xC0C0C0;
 constexpr lxw_color_t LightBlue = 0x33CCCC;
@@ -364,14 +363,9 @@ private:
 
     void writeText(lxw_row_t row, size_t col, const QString &text, lxw_format *style)
     {
-        if (text.size() > MaxCellText) {
-            throw ExportError(
-                u"A coluna \"%1\" tem um texto de %2 caracteres (%3, linha %4), mais do que os "
-                u"%5 que uma célula do Excel aceita. Exporte estes resultados noutro formato."_s.arg(
-                    m_columns[col].column->caption, QString::number(text.size()),
-                    spreadsheet::sheetName(sheetCount() - 1), QString::number(row + 1),
-                    QString::number(MaxCellText)));
-        }
+        if (text.size() > spreadsheet::MaxCellText)
+            throw spreadsheet::cellTextTooLong(m_columns[col].column->caption, text.size(), sheetCount() - 1,
+                                               int(row));
         check(worksheet_write_string(m_sheet, row, lxw_col_t(col), cellText(text).constData(), style));
     }
 

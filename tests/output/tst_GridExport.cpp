@@ -129,6 +129,8 @@ private Q_SLOTS:
     void xlsTypedCells();
     void xlsGroupsAndTotals();
     void xlsOverTwoSheets();
+    void textTooLongForACell_data();
+    void textTooLongForACell();
     void noResult_data();
     void noResult();
     void cancelLeavesNoFile_data();
@@ -421,6 +423,37 @@ void tst_GridExport::xlsOverTwoSheets()
              (QStringList {u"65535"_s, u"Linha 65535"_s, dayOf(65535)}));
     QCOMPARE(values(second.value(u"last"_s).toArray()),
              (QStringList {u"69999"_s, u"Linha 69999"_s, dayOf(69999)}));
+}
+
+void tst_GridExport::textTooLongForACell_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("xls") << ExportFormat::Xls;
+    QTest::newRow("xlsx") << ExportFormat::Xlsx;
+}
+
+// A text longer than an Excel cell holds is refused, never cut short, with a message that says
+// where it is; the earlier file stays and nothing is left beside it.
+void tst_GridExport::textTooLongForACell()
+{
+    QFETCH(ExportFormat, format);
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"NOTA"_s, ColumnType::Text);
+    source->addRow({u"curta"_s}).addRow({QString(32767, u'y')}).addRow({QString(32768, u'x')});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"vendas"_s);
+    QVERIFY(testsupport::writeFile(path, "earlier"));
+    QString message;
+    try {
+        exportGrid(viewOf(source), format, path);
+    } catch (const ExportError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message,
+             u"A coluna \"NOTA\" tem um texto de 32768 caracteres (Folha1, linha 4), mais do que os "
+             u"32767 que uma célula do Excel aceita. Exporte estes resultados noutro formato."_s);
+    QCOMPARE(testsupport::readFile(path), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {u"vendas"_s});
 }
 
 void tst_GridExport::noResult_data()

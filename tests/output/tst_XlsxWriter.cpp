@@ -109,7 +109,6 @@ private Q_SLOTS:
     void groupsAsOutline();
     void texts_data();
     void texts();
-    void textTooLong();
     void failureLetsGoOfFiles_data();
     void failureLetsGoOfFiles();
     void overTwoSheets();
@@ -258,29 +257,6 @@ void tst_XlsxWriter::texts()
     const QJsonArray cell = cellAt(rowsOf(sheets), 1, 0);
     QCOMPARE(cell.at(0).toString(), u"text"_s);
     QCOMPARE(cell.at(1).toString(), text);
-}
-
-// A text longer than a cell holds is refused with a message that says where it is; the
-// earlier file stays and nothing is left beside it.
-void tst_XlsxWriter::textTooLong()
-{
-    auto source = std::make_shared<TableSource>();
-    source->addColumn(u"NOTA"_s, ColumnType::Text);
-    source->addRow({u"curta"_s}).addRow({QString(32768, u'x')});
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"vendas.xlsx"_s);
-    QVERIFY(testsupport::writeFile(path, "earlier"));
-    QString message;
-    try {
-        exportGrid(viewOf(source), ExportFormat::Xlsx, path);
-    } catch (const ExportError &error) {
-        message = error.message();
-    }
-    QCOMPARE(message,
-             u"A coluna \"NOTA\" tem um texto de 32768 caracteres (Folha1, linha 3), mais do que os "
-             u"32767 que uma célula do Excel aceita. Exporte estes resultados noutro formato."_s);
-    QCOMPARE(testsupport::readFile(path), QByteArray("earlier"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {u"vendas.xlsx"_s});
 }
 
 void tst_XlsxWriter::failureLetsGoOfFiles_data()
