@@ -69,6 +69,8 @@ bool isHexDigit(QChar c)
 // spreadsheet reads back exactly `text`.
 QByteArray cellText(QStringView text)
 {
+    if (!text.contains(u'_') && !text.contains(u'\0'))
+        return text.toUtf8();
     QString escaped;
     escaped.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -281,8 +283,12 @@ private:
         throw ExportError(XlsxFailure);
     }
 
+    // A cell of the default format is given none: the library finds a format like its
+    // default again for every cell that names one.
     lxw_format *format(Style style, const QString &numberFormat)
     {
+        if (style == Style::Plain && numberFormat.isEmpty())
+            return nullptr;
         const QString key = QString::number(int(style)) + u'|' + numberFormat;
         if (lxw_format *known = m_formats.value(key))
             return known;
