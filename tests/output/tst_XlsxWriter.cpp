@@ -107,6 +107,7 @@ private Q_SLOTS:
     void typedCells();
     void sheetLayout();
     void groupsAsOutline();
+    void deepGroupingSharesTheLastLevel();
     void texts_data();
     void texts();
     void failureLetsGoOfFiles_data();
@@ -230,6 +231,27 @@ void tst_XlsxWriter::groupsAsOutline()
     QCOMPARE(cellAt(rows, 15, 2).at(2).toString(), u"0.00"_s);
     QVERIFY(cellAt(rows, 15, 2).at(4).toBool());
     QCOMPARE(sheets.at(0).toObject().value(u"filter"_s).toString(), u"A1:D16"_s);
+}
+
+// A sheet's outline has seven levels: groups deeper than that share the seventh, and every
+// line is still there.
+void tst_XlsxWriter::deepGroupingSharesTheLastLevel()
+{
+    auto source = std::make_shared<TableSource>();
+    for (int col = 0; col < 9; ++col)
+        source->addColumn(u"C%1"_s.arg(col), ColumnType::Integer);
+    source->addRow({qlonglong(1), qlonglong(2), qlonglong(3), qlonglong(4), qlonglong(5), qlonglong(6),
+                    qlonglong(7), qlonglong(8), qlonglong(9)});
+    GridData data = viewOf(source);
+    data.setGrouping({0, 1, 2, 3, 4, 5, 6, 7});
+    data.setAllExpanded(true);
+    QTemporaryDir dir;
+    const QJsonArray rows = rowsOf(readers::readXlsx(exported(data, dir)));
+    QStringList levels;
+    for (const QJsonValue &row : rows)
+        levels << QString::number(row.toObject().value(u"level"_s).toInt());
+    QCOMPARE(levels.join(u' '), u"0 0 1 2 3 4 5 6 7 7"_s);
+    QCOMPARE(shown(cellAt(rows, 9, 8)), u"number 9"_s);
 }
 
 void tst_XlsxWriter::texts_data()
