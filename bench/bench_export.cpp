@@ -5,21 +5,22 @@
 //
 // The exports of a large result: fetches every row through db::Dataset (DATABASE defaults to
 // /tmp/big.fdb, made by scripts/make-demo-db /tmp/big.fdb --lines 1000000), then writes it as
-// CSV, HTML, XML and XLS through output::exportGrid, beside a plain baseline in the same run:
-// the same values written with fprintf, cell by cell, as a minimal CSV writer would. Prints
-// for each the best of three runs in processor time of this thread, the ratio to the
-// baseline, the file's size and the peak resident size while it was written beside the
-// size of the held result. --group groups the rows by FIELD with the sum of --sum (TOTAL) in
-// every group's footer and the grid's, groups that HTML, XML and XLS write with their rows.
-// --keep leaves the files in FOLDER, to be opened.
+// CSV, HTML, XML, XLS and XLSX through output::exportGrid, beside a plain baseline in the same
+// run: the same values written with fprintf, cell by cell, as a minimal CSV writer would.
+// Prints for each the best of three runs in processor time of this thread, the ratio to the
+// baseline, the file's size and the peak resident size while it was written beside the size
+// of the held result, and XLSX's time to CSV's. --group groups the rows by FIELD with the sum
+// of --sum (TOTAL) in every group's footer and the grid's, groups that HTML, XML, XLS and XLSX
+// write with their rows. --keep leaves the files in FOLDER, to be opened.
 //
 // --side-by-side runs, each as a process of its own over the same statement, one after the
 // other (an embedded database is opened by one process at a time): a plain fetch-and-convert
 // loop (this program again, fetching through db::Dataset a batch at a time on one thread and
 // writing each row with fprintf as it arrives, nothing held), the vlq2-export PROGRAM writing
-// CSV (logged in as --login, by default admin vlq2demo, the demo's) and isql-fb. Prints for
-// each the best of --runs runs (3 by default) in wall-clock time, its ratio to the plain loop,
-// the processor time, the output's size and the process's peak resident size.
+// CSV and then XLSX as the rows arrive (logged in as --login, by default admin vlq2demo, the
+// demo's) and isql-fb. Prints for each the best of --runs runs (3 by default) in wall-clock
+// time, its ratio to the plain loop, the processor time, the output's size and the process's
+// peak resident size.
 
 #include "BestOf.h"
 #include "ProcessMemory.h"
@@ -183,6 +184,16 @@ int sideBySide(const Options &options)
     scriptFile.close();
     const QString self = QCoreApplication::applicationFilePath();
     const QString isql = QStandardPaths::findExecutable(u"isql-fb"_s);
+    const auto exportArguments = [&](const QString &format) {
+        return QStringList {u"-dbpath"_s,    options.database,
+                            u"-uname"_s,     options.user,
+                            u"-upass"_s,     options.password,
+                            u"--user"_s,     options.loginUser,
+                            u"--password"_s, options.loginPassword,
+                            u"--sql"_s,      options.sql,
+                            u"--format"_s,   format,
+                            u"--out"_s,      folder + u"/vlq2-export."_s + format};
+    };
     const struct
     {
         const char *name;
@@ -195,12 +206,8 @@ int sideBySide(const Options &options)
          {options.database, u"--user"_s, options.user, u"--password"_s, options.password, u"--sql"_s,
           options.sql, u"--plain-loop"_s, folder + u"/plain.csv"_s},
          folder + u"/plain.csv"_s},
-        {"vlq2-export",
-         options.exportProgram,
-         {u"-dbpath"_s, options.database, u"-uname"_s, options.user, u"-upass"_s, options.password,
-          u"--user"_s, options.loginUser, u"--password"_s, options.loginPassword, u"--sql"_s, options.sql,
-          u"--format"_s, u"csv"_s, u"--out"_s, folder + u"/vlq2-export.csv"_s},
-         folder + u"/vlq2-export.csv"_s},
+        {"export csv", options.exportProgram, exportArguments(u"csv"_s), folder + u"/vlq2-export.csv"_s},
+        {"export xlsx", options.exportProgram, exportArguments(u"xlsx"_s), folder + u"/vlq2-export.xlsx"_s},
         {"isql-fb",
          isql,
          {u"-q"_s, u"-user"_s, options.user, u"-password"_s, options.password, u"-i"_s, script,
@@ -313,13 +320,19 @@ int main(int argc, char **argv)
     } formats[] = {{"CSV", output::ExportFormat::Csv, "csv"},
                    {"HTML", output::ExportFormat::Html, "html"},
                    {"XML", output::ExportFormat::Xml, "xml"},
-                   {"XLS", output::ExportFormat::Xls, "xls"}};
+                   {"XLS", output::ExportFormat::Xls, "xls"},
+                   {"XLSX", output::ExportFormat::Xlsx, "xlsx"}};
+    double csv = 0;
     for (const auto &format : formats) {
         const QString path = folder + u"/export."_s + QLatin1StringView(format.extension);
         resetPeak();
         try {
             const double taken = best([&] { output::exportGrid(data, format.format, path, {u"bench"_s}); });
             report(format.name, taken / 1000.0, path);
+            if (format.format == output::ExportFormat::Csv)
+                csv = taken;
+            else if (format.format == output::ExportFormat::Xlsx && csv > 0)
+                std::printf("XLSX takes %.2f times the time of CSV\n", taken / csv);
         } catch (const output::ExportError &error) {
             std::fprintf(stderr, "%s: %s\n", format.name, qPrintable(error.message()));
         }

@@ -11,7 +11,7 @@
 
 namespace exportcli {
 
-enum class OutputFormat { Csv, Html, Xml, Xls, Pdf };
+enum class OutputFormat { Csv, Html, Xml, Xls, Xlsx, Pdf };
 
 // Where the query comes from: a query file, a query saved in the database or the SQL itself.
 enum class QuerySource { File, Saved, Sql };

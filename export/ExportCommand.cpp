@@ -492,6 +492,8 @@ private:
             return output::ExportFormat::Xml;
         case OutputFormat::Xls:
             return output::ExportFormat::Xls;
+        case OutputFormat::Xlsx:
+            return output::ExportFormat::Xlsx;
         case OutputFormat::Csv:
         case OutputFormat::Pdf:
             break;

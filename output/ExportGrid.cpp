@@ -98,6 +98,13 @@ void ExportGridToXLS(grid::GridView *grid, const QString &title)
                title);
 }
 
+void ExportGridToXLSX(grid::GridView *grid, const QString &title)
+{
+    exportGrid(grid,
+               {ExportFormat::Xlsx, u"Sem titulo.xlsx"_s, u"Ficheiro de Excel (*.xlsx)|*.xlsx"_s, u"xlsx"_s},
+               title);
+}
+
 void ExportGridToXML(grid::GridView *grid, const QString &title)
 {
     exportGrid(grid, {ExportFormat::Xml, u"Sem titulo.xml"_s, u"Ficheiro XML (*.xml)|*.xml"_s, u"xml"_s},

@@ -15,6 +15,7 @@ namespace output {
 void ExportGridToCSV(grid::GridView *grid, const QString &title = {});
 void ExportGridToHTML(grid::GridView *grid, const QString &title = {});
 void ExportGridToXLS(grid::GridView *grid, const QString &title = {});
+void ExportGridToXLSX(grid::GridView *grid, const QString &title = {});
 void ExportGridToXML(grid::GridView *grid, const QString &title = {});
 
 // fileName with its extension replaced by `extension` (without the dot), or with it added

@@ -151,6 +151,8 @@ void TfrmMain::createActions()
                          u"Exportar os resultados para um ficheiro de texto"_s, exportIcon);
     acExportarXLS = make(u"acExportarXLS"_s, u"Exportar para Excel (XLS)"_s,
                          u"Exportar os resultados para Excel"_s, exportIcon);
+    acExportarXLSX = make(u"acExportarXLSX"_s, u"Exportar para Excel (XLSX)"_s,
+                          u"Exportar os resultados para Excel (XLSX)"_s, exportIcon);
     acImprimir = make(u"acImprimir"_s, u"Imprimir"_s, u"Imprimir os resultados"_s, u"imprimir"_s);
     acContarRegistos = make(u"acContarRegistos"_s, u"Contar Registos"_s,
                             u"Contar o número de registos dos resultados"_s, u"contar"_s);
@@ -245,7 +247,7 @@ void TfrmMain::createToolBars()
     mnuExportar = new QMenu(u"Exportar"_s, this);
     mnuExportar->setObjectName(u"mnuExportar"_s);
     mnuExportar->setIcon(QIcon(u":/workspace/exportar.png"_s));
-    mnuExportar->addActions({acExportarHTML, acExportarXML, acExportarCSV, acExportarXLS});
+    mnuExportar->addActions({acExportarHTML, acExportarXML, acExportarCSV, acExportarXLS, acExportarXLSX});
     mnuMostrar = new QMenu(u"Mostrar"_s, this);
     mnuMostrar->setObjectName(u"mnuMostrar"_s);
     mnuMostrar->addAction(acGroupByBox);

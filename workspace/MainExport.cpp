@@ -17,4 +17,6 @@ void TfrmMain::connectExportActions()
             ui::guard([this] { output::ExportGridToCSV(gridResultsDBTableView1, QueryName); }));
     connect(acExportarXLS, &QAction::triggered, this,
             ui::guard([this] { output::ExportGridToXLS(gridResultsDBTableView1, QueryName); }));
+    connect(acExportarXLSX, &QAction::triggered, this,
+            ui::guard([this] { output::ExportGridToXLSX(gridResultsDBTableView1, QueryName); }));
 }

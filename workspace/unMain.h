@@ -97,6 +97,7 @@ public:
     QAction *acExportarXML;
     QAction *acExportarCSV;
     QAction *acExportarXLS;
+    QAction *acExportarXLSX;
     QAction *acImprimir;
     QAction *acContarRegistos;
     QAction *acCampos;

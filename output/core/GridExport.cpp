@@ -5,6 +5,7 @@
 #include "output/core/ExportRows.h"
 #include "output/core/TextExport.h"
 #include "output/core/XlsWriter.h"
+#include "output/core/XlsxWriter.h"
 
 #include <QDir>
 
@@ -31,6 +32,8 @@ std::unique_ptr<ExportSink> makeSink(const grid::GridData &layout, ExportFormat 
         return xmlSink(layout, device, options);
     case ExportFormat::Xls:
         return xlsSink(layout, device, spillBeside);
+    case ExportFormat::Xlsx:
+        return xlsxSink(layout, device, spillBeside);
     }
     return csvSink(layout, device);
 }
@@ -74,8 +77,9 @@ public:
         } catch (const base::OutputFileError &error) {
             if (error.kind() == base::OutputFileError::Kind::NotAFile)
                 throw ExportError(error.message());
-            throw ExportError(m_format == ExportFormat::Xls ? u"Erro ao escrever para ficheiro XLS"_s
-                                                            : CannotCreate);
+            throw ExportError(m_format == ExportFormat::Xls        ? u"Erro ao escrever para ficheiro XLS"_s
+                                  : m_format == ExportFormat::Xlsx ? u"Erro ao escrever para ficheiro XLSX"_s
+                                                                   : CannotCreate);
         }
     }
 

@@ -50,9 +50,17 @@ class QIODevice;
 // dates and times as numbers with date formats, booleans, text as shared strings; a bold
 // header row on every sheet; group rows and totals rows; 65,535 lines per sheet below the
 // header, the rest continued on further sheets ("Folha1", "Folha2"...).
+//
+// XLSX: an Excel workbook with the same typed cells (numbers with their column's decimals as
+// their format, NULL as an empty cell); the header row bold and frozen, with an autofilter;
+// the grid's column widths. Groups are the sheet's outline: a group's header and its totals at
+// its level, its lines below it, a collapsed group's lines hidden under a collapsed header.
+// Totals that are numbers are SUBTOTAL formulas over their lines, with the grid's values, so
+// that a filter in the spreadsheet works them out again. 1,048,575 lines per sheet below the
+// header, continued on further sheets named as the XLS ones.
 namespace output {
 
-enum class ExportFormat { Csv, Html, Xml, Xls };
+enum class ExportFormat { Csv, Html, Xml, Xls, Xlsx };
 
 // Why an export failed, in the words the user is shown.
 class ExportError : public base::Error
@@ -72,8 +80,9 @@ struct ExportOptions
 // false when *stop became true, in which case no file is left behind and an earlier file of
 // that name is untouched. Throws ExportError: "Can't create the export output file" when the
 // file cannot be created or written (a folder of that name among the reasons), "Erro ao
-// escrever para ficheiro XLS" when an Excel file cannot be written, "Dimensão da celula
-// inválida" for more columns than an Excel sheet holds, and base::OutputFile's Portuguese
+// escrever para ficheiro XLS" ("... XLSX") when an Excel file cannot be written, "Dimensão da
+// celula inválida" for more columns than an Excel sheet holds, a Portuguese sentence naming
+// the column and line of a text longer than an XLSX cell holds, and base::OutputFile's Portuguese
 // refusal when the name is a device, a FIFO or a socket, which is left as it is.
 bool exportGrid(const grid::GridData &data, ExportFormat format, const QString &fileName,
                 const ExportOptions &options = {}, const std::function<void(int rows)> &progress = {},

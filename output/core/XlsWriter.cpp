@@ -3,6 +3,7 @@
 #include "output/core/CompoundFile.h"
 #include "output/core/ExportRows.h"
 #include "output/core/GridExport.h"
+#include "output/core/Spreadsheet.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -49,12 +50,7 @@ enum Record : quint16 {
 constexpr int MaxRecordData = 8224;
 constexpr int MaxColumns = 256;
 constexpr int MaxRows = 65536;
-constexpr int MaxCellText = 32767;
-constexpr int MaxScale = 18;
-// Dates are days since 30-12-1899 for every day from 1-3-1900 on, the first a spreadsheet
-// counts without its historic leap day of 1900; earlier dates are written as text.
-constexpr qint64 JulianDayOfDayZero = 2415019;
-constexpr qint64 FirstSerialJulianDay = 2415080;
+constexpr int MaxScale = spreadsheet::MaxDecimals;
 
 // Little-endian fields appended to a byte array.
 class Bytes
@@ -272,11 +268,6 @@ QByteArray bofRecord(quint16 kind)
     return record(BOF, bof.data());
 }
 
-QString sheetName(int sheet)
-{
-    return u"Folha%1"_s.arg(sheet + 1);
-}
-
 std::unique_ptr<QTemporaryFile> temporaryBeside(const QString &fileName)
 {
     const QFileInfo info(fileName);
@@ -464,8 +455,10 @@ private:
     {
         char bytes[14];
         cellHeader(bytes, LABELSST, 10, row, col, xf);
-        qToLittleEndian(m_strings.index(text.size() > MaxCellText ? text.left(MaxCellText) : text),
-                        bytes + 10);
+        if (text.size() > spreadsheet::MaxCellText)
+            throw spreadsheet::cellTextTooLong(m_columns[col].column->caption, text.size(),
+                                               int(m_sheets.size()) - 1, row);
+        qToLittleEndian(m_strings.index(text), bytes + 10);
         m_out.append(bytes, 14);
     }
 
@@ -482,24 +475,15 @@ private:
             // Hundredths as an integer, divided by 100 by the reader.
             if (column.scale > 0 && column.scale <= 2 && fitsRk(integer * (column.scale == 1 ? 10 : 1)))
                 return rk(row, col, xf, (quint32(qint32(integer * (column.scale == 1 ? 10 : 1))) << 2) | 3);
-            return number(row, col, xf, double(integer) / std::pow(10.0, std::max(column.scale, 0)));
+            return number(row, col, xf, spreadsheet::scaledNumber(integer, column.scale));
         case grid::ColumnType::Float:
             return number(row, col, xf, values.reals[size_t(i)]);
         case grid::ColumnType::Date:
-            if (integer < FirstSerialJulianDay)
-                break;
-            return rk(row, col, xf, (quint32(integer - JulianDayOfDayZero) << 2) | 2);
         case grid::ColumnType::Time:
-            return number(row, col, xf, double(integer) / double(grid::MillisecondsPerDay));
-        case grid::ColumnType::Timestamp: {
-            const qint64 day = integer / grid::MillisecondsPerDay;
-            if (integer < 0 || day < FirstSerialJulianDay)
-                break;
-            return number(row, col, xf,
-                          double(day - JulianDayOfDayZero)
-                              + double(integer % grid::MillisecondsPerDay)
-                                  / double(grid::MillisecondsPerDay));
-        }
+        case grid::ColumnType::Timestamp:
+            if (const std::optional<double> serial = spreadsheet::serialOf(column.type, integer))
+                return number(row, col, xf, *serial);
+            break;
         case grid::ColumnType::Boolean: {
             char bytes[12];
             cellHeader(bytes, BOOLERR, 8, row, col, xf);
@@ -523,26 +507,8 @@ private:
             const std::vector<ColumnTotal> &items = totals[col];
             if (items.empty())
                 continue;
-            const grid::SourceColumn &column = m_columns[col].source;
-            const grid::SummaryValue &value = *items.front().value;
-            const grid::SummaryKind kind = items.front().item->kind;
-            if (items.size() == 1 && !value.isNull
-                && (kind == grid::SummaryKind::Count || grid::isNumericColumn(column.type))) {
-                double number = 0;
-                // Shown with the decimals the footer shows, the value itself kept whole.
-                int decimals = column.type == grid::ColumnType::Integer ? column.scale : 0;
-                if (kind == grid::SummaryKind::Count) {
-                    number = double(value.count);
-                    decimals = 0;
-                } else if (kind == grid::SummaryKind::Average) {
-                    number = value.real;
-                    decimals = grid::averageDecimals(column);
-                } else if (value.isInteger) {
-                    number = double(value.integer) / std::pow(10.0, std::max(column.scale, 0));
-                } else {
-                    number = value.real;
-                }
-                this->number(row, quint16(col), totalsXf(xf, decimals), number);
+            if (const auto total = spreadsheet::totalNumber(items, m_columns[col].source)) {
+                number(row, quint16(col), totalsXf(xf, total->decimals), total->value);
                 continue;
             }
             QStringList texts;
@@ -613,11 +579,11 @@ QByteArray globalsHead(int sheets, std::vector<qsizetype> &offsets)
         head += fontRecord(false, false);
     head += fontRecord(true, false);
     head += fontRecord(false, true);
-    head += formatRecord(FirstCustomFormat, u"dd-mm-yyyy"_s);
-    head += formatRecord(FirstCustomFormat + 1, u"hh:mm:ss"_s);
-    head += formatRecord(FirstCustomFormat + 2, u"dd-mm-yyyy hh:mm:ss"_s);
+    head += formatRecord(FirstCustomFormat, spreadsheet::DateFormat.toString());
+    head += formatRecord(FirstCustomFormat + 1, spreadsheet::TimeFormat.toString());
+    head += formatRecord(FirstCustomFormat + 2, spreadsheet::TimestampFormat.toString());
     for (int scale = 1; scale <= MaxScale; ++scale)
-        head += formatRecord(quint16(FirstCustomFormat + 2 + scale), u"0."_s + QString(scale, u'0'));
+        head += formatRecord(quint16(FirstCustomFormat + 2 + scale), spreadsheet::decimalsFormat(scale));
     for (int i = 0; i < 15; ++i)
         head += xfRecord(FontNormal, 0, true, 0, 0);
     head += xfRecord(FontNormal, 0, false, 0, 0); // XfDefault
@@ -638,7 +604,7 @@ QByteArray globalsHead(int sheets, std::vector<qsizetype> &offsets)
     for (int sheet = 0; sheet < sheets; ++sheet) {
         offsets.push_back(head.size() + 4);
         Bytes boundSheet;
-        boundSheet.u32(0).u8(0).u8(0).text(sheetName(sheet), true);
+        boundSheet.u32(0).u8(0).u8(0).text(spreadsheet::sheetName(sheet), true);
         head += record(BOUNDSHEET, boundSheet.data());
     }
     return head;

@@ -89,4 +89,22 @@ inline QJsonArray readXls(const QString &path)
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 }
 
+// What openpyxl, the spreadsheet reader of Debian's python3-openpyxl, reads from an XLSX
+// workbook (see read_xlsx.py); null when it cannot read it. `summary` reads only each sheet's
+// row count, first rows and last row.
+inline QJsonArray readXlsx(const QString &path, bool summary = false)
+{
+    QProcess python;
+    QStringList arguments {QStringLiteral(VLQ2_XLSX_READER), path};
+    if (summary)
+        arguments << QStringLiteral("--summary");
+    python.start(QStringLiteral(VLQ2_PYTHON), arguments);
+    python.waitForFinished(300000);
+    if (python.exitCode() != 0) {
+        qWarning().noquote() << python.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
 } // namespace readers

@@ -32,6 +32,8 @@ Routine routine(const QString &format)
         return output::ExportGridToHTML;
     if (format == u"xls")
         return output::ExportGridToXLS;
+    if (format == u"xlsx")
+        return output::ExportGridToXLSX;
     return output::ExportGridToXML;
 }
 
@@ -84,6 +86,7 @@ void tst_ExportGrid::dialogCancelled_data()
     QTest::newRow("csv") << u"csv"_s << u"Sem titulo.csv"_s << u"Ficheiro de texto (*.csv)"_s;
     QTest::newRow("html") << u"html"_s << u"Sem titulo.html"_s << u"Ficheiro HTML (*.html)"_s;
     QTest::newRow("xls") << u"xls"_s << u"Sem titulo.xls"_s << u"Ficheiro de Excel (*.xls)"_s;
+    QTest::newRow("xlsx") << u"xlsx"_s << u"Sem titulo.xlsx"_s << u"Ficheiro de Excel (*.xlsx)"_s;
     QTest::newRow("xml") << u"xml"_s << u"Sem titulo.xml"_s << u"Ficheiro XML (*.xml)"_s;
 }
 
@@ -120,6 +123,7 @@ void tst_ExportGrid::forcedExtension_data()
     QTest::newRow("last extension only") << u"csv"_s << u"vendas.2024.txt"_s << u"vendas.2024.csv"_s;
     QTest::newRow("html over htm") << u"html"_s << u"vendas.htm"_s << u"vendas.html"_s;
     QTest::newRow("xls over xlsx") << u"xls"_s << u"vendas.xlsx"_s << u"vendas.xls"_s;
+    QTest::newRow("xlsx over xls") << u"xlsx"_s << u"vendas.xls"_s << u"vendas.xlsx"_s;
     QTest::newRow("xml over txt") << u"xml"_s << u"vendas.txt"_s << u"vendas.xml"_s;
 }
 

@@ -1,6 +1,7 @@
 #include "output/core/GridExport.h"
 
 #include "ExportFixture.h"
+#include "Readers.h"
 #include "grid/BatchWindow.h"
 #include "support/Files.h"
 
@@ -105,7 +106,8 @@ private Q_SLOTS:
         const std::pair<const char *, ExportFormat> formats[] = {{"csv", ExportFormat::Csv},
                                                                  {"html", ExportFormat::Html},
                                                                  {"xml", ExportFormat::Xml},
-                                                                 {"xls", ExportFormat::Xls}};
+                                                                 {"xls", ExportFormat::Xls},
+                                                                 {"xlsx", ExportFormat::Xlsx}};
         for (const auto &[name, format] : formats) {
             QTest::addRow("%s, arranged, batches of 7", name) << format << Arrangement::Arranged << 300 << 7;
             QTest::addRow("%s, arranged, one row at a time", name)
@@ -119,7 +121,8 @@ private Q_SLOTS:
     }
 
     // A view that neither sorts nor groups writes the same file whether its rows arrive a batch
-    // at a time or are all held.
+    // at a time or are all held (an XLSX workbook holds the time it was made: a reader finds
+    // the same in both).
     void sameBytesAsHeld()
     {
         QFETCH(ExportFormat, format);
@@ -132,7 +135,17 @@ private Q_SLOTS:
         QVERIFY(canStream(view));
         const QByteArray expected = held(view, format);
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(streamed(view, *all, format, batchRows), expected);
+        const QByteArray written = streamed(view, *all, format, batchRows);
+        if (format != ExportFormat::Xlsx) {
+            QCOMPARE(written, expected);
+            return;
+        }
+        QTemporaryDir dir;
+        QVERIFY(testsupport::writeFile(dir.filePath(u"held.xlsx"_s), expected));
+        QVERIFY(testsupport::writeFile(dir.filePath(u"streamed.xlsx"_s), written));
+        const QJsonArray read = readers::readXlsx(dir.filePath(u"streamed.xlsx"_s));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read, readers::readXlsx(dir.filePath(u"held.xlsx"_s)));
     }
 
     // Past an Excel sheet's lines the rows go on to the next sheet, each sheet's size as the

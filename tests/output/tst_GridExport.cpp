@@ -129,6 +129,8 @@ private Q_SLOTS:
     void xlsTypedCells();
     void xlsGroupsAndTotals();
     void xlsOverTwoSheets();
+    void textTooLongForACell_data();
+    void textTooLongForACell();
     void noResult_data();
     void noResult();
     void cancelLeavesNoFile_data();
@@ -423,6 +425,37 @@ void tst_GridExport::xlsOverTwoSheets()
              (QStringList {u"69999"_s, u"Linha 69999"_s, dayOf(69999)}));
 }
 
+void tst_GridExport::textTooLongForACell_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("xls") << ExportFormat::Xls;
+    QTest::newRow("xlsx") << ExportFormat::Xlsx;
+}
+
+// A text longer than an Excel cell holds is refused, never cut short, with a message that says
+// where it is; the earlier file stays and nothing is left beside it.
+void tst_GridExport::textTooLongForACell()
+{
+    QFETCH(ExportFormat, format);
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"NOTA"_s, ColumnType::Text);
+    source->addRow({u"curta"_s}).addRow({QString(32767, u'y')}).addRow({QString(32768, u'x')});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"vendas"_s);
+    QVERIFY(testsupport::writeFile(path, "earlier"));
+    QString message;
+    try {
+        exportGrid(viewOf(source), format, path);
+    } catch (const ExportError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message,
+             u"A coluna \"NOTA\" tem um texto de 32768 caracteres (Folha1, linha 4), mais do que os "
+             u"32767 que uma célula do Excel aceita. Exporte estes resultados noutro formato."_s);
+    QCOMPARE(testsupport::readFile(path), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {u"vendas"_s});
+}
+
 void tst_GridExport::noResult_data()
 {
     cancelLeavesNoFile_data();
@@ -449,6 +482,12 @@ void tst_GridExport::noResult()
         QVERIFY(sheets.at(0).toObject().value(u"rows"_s).toArray().isEmpty());
         break;
     }
+    case ExportFormat::Xlsx: {
+        const QJsonArray sheets = readers::readXlsx(path);
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets.at(0).toObject().value(u"name"_s).toString(), u"Folha1"_s);
+        break;
+    }
     }
 }
 
@@ -459,6 +498,7 @@ void tst_GridExport::cancelLeavesNoFile_data()
     QTest::newRow("html") << ExportFormat::Html;
     QTest::newRow("xml") << ExportFormat::Xml;
     QTest::newRow("xls") << ExportFormat::Xls;
+    QTest::newRow("xlsx") << ExportFormat::Xlsx;
 }
 
 // The user cancels after the first rows: the earlier file of that name stays as it was and
@@ -492,6 +532,7 @@ void tst_GridExport::cannotCreate_data()
     QTest::newRow("html") << ExportFormat::Html << u"Can't create the export output file"_s;
     QTest::newRow("xml") << ExportFormat::Xml << u"Can't create the export output file"_s;
     QTest::newRow("xls") << ExportFormat::Xls << u"Can't create the export output file"_s;
+    QTest::newRow("xlsx") << ExportFormat::Xlsx << u"Can't create the export output file"_s;
 }
 
 void tst_GridExport::cannotCreate()
@@ -513,7 +554,8 @@ namespace {
 const QList<std::pair<const char *, ExportFormat>> Formats = {{"csv", ExportFormat::Csv},
                                                               {"html", ExportFormat::Html},
                                                               {"xml", ExportFormat::Xml},
-                                                              {"xls", ExportFormat::Xls}};
+                                                              {"xls", ExportFormat::Xls},
+                                                              {"xlsx", ExportFormat::Xlsx}};
 
 // What a real reader makes of the file: empty when it reads it as the export of shopSales().
 QString readBack(ExportFormat format, const QString &path)
@@ -531,6 +573,12 @@ QString readBack(ExportFormat format, const QString &path)
         return readers::xmllint(path, format == ExportFormat::Html);
     case ExportFormat::Xls: {
         const QJsonArray sheets = readers::readXls(path);
+        if (sheets.size() != 1)
+            return u"not a workbook of one sheet"_s;
+        return sheets.at(0).toObject().value(u"rows"_s).toArray().size() == 5 ? QString() : u"other rows"_s;
+    }
+    case ExportFormat::Xlsx: {
+        const QJsonArray sheets = readers::readXlsx(path);
         if (sheets.size() != 1)
             return u"not a workbook of one sheet"_s;
         return sheets.at(0).toObject().value(u"rows"_s).toArray().size() == 5 ? QString() : u"other rows"_s;
@@ -614,7 +662,14 @@ void tst_GridExport::toDevice()
     });
     QCOMPARE(QDir::tempPath(), temporary.path());
     QVERIFY(exportGrid(viewOf(shopSales()), format, buffer));
-    QCOMPARE(buffer.data(), testsupport::readFile(path));
+    if (format == ExportFormat::Xlsx) {
+        // The workbook holds the time it was made: what a reader finds in it is the same.
+        const QString copy = dir.filePath(u"copia"_s);
+        QVERIFY(testsupport::writeFile(copy, buffer.data()));
+        QCOMPARE(readers::readXlsx(copy), readers::readXlsx(path));
+    } else {
+        QCOMPARE(buffer.data(), testsupport::readFile(path));
+    }
     QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
 }
@@ -641,8 +696,9 @@ void tst_GridExport::fullDisk()
         QFAIL("the full disk went unnoticed");
     } catch (const ExportError &error) {
         QCOMPARE(error.message(),
-                 format == ExportFormat::Xls ? u"Erro ao escrever para ficheiro XLS"_s
-                                             : u"Can't create the export output file"_s);
+                 format == ExportFormat::Xls        ? u"Erro ao escrever para ficheiro XLS"_s
+                     : format == ExportFormat::Xlsx ? u"Erro ao escrever para ficheiro XLSX"_s
+                                                    : u"Can't create the export output file"_s);
     }
     QCOMPARE(testsupport::readFile(path), earlier);
     QCOMPARE(disk.entries(), QStringList {u"vendas"_s});

@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-// The results toolbar's four exports, on a grouped and totalled result of the demo database.
+// The results toolbar's exports, on a grouped and totalled result of the demo database.
 class tst_MainExport : public QObject
 {
     Q_OBJECT
@@ -43,6 +43,7 @@ private Q_SLOTS:
         QTest::newRow("xml") << u"acExportarXML"_s << u"vendas.xml"_s;
         QTest::newRow("csv") << u"acExportarCSV"_s << u"vendas.csv"_s;
         QTest::newRow("xls") << u"acExportarXLS"_s << u"vendas.xls"_s;
+        QTest::newRow("xlsx") << u"acExportarXLSX"_s << u"vendas.xlsx"_s;
     }
 
     // Every document of the result, although its groups are collapsed, read back by a reader
@@ -89,6 +90,25 @@ private Q_SLOTS:
             const QJsonArray document = rows.at(2).toArray();
             QCOMPARE(document.at(1).toArray().at(0).toString(), u"date"_s);
             QCOMPARE(document.at(2).toArray().at(0).toString(), u"number"_s);
+        } else if (fileName.endsWith(u".xlsx")) {
+            const QJsonArray sheets = readers::readXlsx(path);
+            QCOMPARE(sheets.size(), 1);
+            const QJsonArray rows = sheets.at(0).toObject().value(u"rows").toArray();
+            QCOMPARE(rows.size(), 1 + groups + documents + 1);
+            // The groups collapsed in the grid are collapsed in the sheet's outline.
+            const QJsonObject group = rows.at(1).toObject();
+            QCOMPARE(group.value(u"level").toInt(), 0);
+            QVERIFY(group.value(u"collapsed").toBool());
+            const QJsonObject document = rows.at(2).toObject();
+            QCOMPARE(document.value(u"level").toInt(), 1);
+            QVERIFY(document.value(u"hidden").toBool());
+            const QJsonArray cells = document.value(u"cells").toArray();
+            QCOMPARE(cells.at(1).toArray().at(0).toString(), u"date"_s);
+            QCOMPARE(cells.at(2).toArray().at(0).toString(), u"number"_s);
+            const QJsonArray total
+                = rows.at(rows.size() - 1).toObject().value(u"cells").toArray().at(2).toArray();
+            QVERIFY2(total.at(3).toString().startsWith(u"=SUBTOTAL(9,C2:C"_s),
+                     qPrintable(total.at(3).toString()));
         } else {
             QCOMPARE(readers::xmllint(path, fileName.endsWith(u".html")), QString());
             const QByteArray bytes = testsupport::readFile(path);

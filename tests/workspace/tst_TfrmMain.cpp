@@ -246,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(toolbarItems(toolbar), items);
         QCOMPARE(main.mnuExportar->actions(),
                  (QList<QAction *> {main.acExportarHTML, main.acExportarXML, main.acExportarCSV,
-                                    main.acExportarXLS}));
+                                    main.acExportarXLS, main.acExportarXLSX}));
         const QList<QAction *> mostrar = main.mnuMostrar->actions();
         QCOMPARE(mostrar.size(), 3);
         QCOMPARE(mostrar.at(0), main.acGroupByBox);
@@ -286,6 +286,8 @@ private Q_SLOTS:
             u"Exportar os resultados para um ficheiro de texto"_s, {}, true);
         row(u"acExportarXLS"_s, u"Exportar para Excel (XLS)"_s, u"Exportar os resultados para Excel"_s, {},
             true);
+        row(u"acExportarXLSX"_s, u"Exportar para Excel (XLSX)"_s,
+            u"Exportar os resultados para Excel (XLSX)"_s, {}, true);
         row(u"acImprimir"_s, u"Imprimir"_s, u"Imprimir os resultados"_s, {}, true);
         row(u"acContarRegistos"_s, u"Contar Registos"_s, u"Contar o número de registos dos resultados"_s, {},
             true);
@@ -347,9 +349,10 @@ private Q_SLOTS:
         QCOMPARE(main.acExecutar->isEnabled(), enabled);
         QCOMPARE(main.acGuardar->isEnabled(), enabled);
         QCOMPARE(main.acLimpar->isEnabled(), enabled);
-        for (QAction *always : {main.acAbrir, main.acImprimir, main.acExportarHTML, main.acExportarXML,
-                                main.acExportarCSV, main.acExportarXLS, main.acContarRegistos,
-                                main.acAcercaDe, main.acResetGrid, main.acGroupByBox, main.acCampos})
+        for (QAction *always :
+             {main.acAbrir, main.acImprimir, main.acExportarHTML, main.acExportarXML, main.acExportarCSV,
+              main.acExportarXLS, main.acExportarXLSX, main.acContarRegistos, main.acAcercaDe,
+              main.acResetGrid, main.acGroupByBox, main.acCampos})
             QVERIFY2(always->isEnabled(), qPrintable(always->objectName()));
         // No result: no navigation, and nothing grouped to expand.
         for (QAction *move : {main.acPrimeiro, main.acAnterior, main.acSeguinte, main.acUltimo})
