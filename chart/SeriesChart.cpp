@@ -4,10 +4,10 @@
 
 #include <QAbstractAxis>
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QCursor>
 #include <QDateTimeAxis>
+#include <QHorizontalBarSeries>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -16,6 +16,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +32,21 @@ QLocale numberLocale()
     QLocale locale(QLocale::Portuguese, QLocale::Portugal);
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
+}
+
+// Whole numbers for counts and large values, two decimals for small ones.
+void formatValues(QValueAxis &axis)
+{
+    axis.applyNiceNumbers();
+    const qreal step = (axis.max() - axis.min()) / std::max(1, axis.tickCount() - 1);
+    axis.setLabelFormat(step >= 1 && step == std::floor(step) ? u"%.0f"_s : u"%.2f"_s);
+}
+
+// Many groups' texts turn sideways to fit under their bars.
+void fitLabels(QAbstractAxis &axis, size_t count)
+{
+    if (count > 6)
+        axis.setLabelsAngle(-60);
 }
 
 // Category axes merge equal texts: a group whose text repeats another's (a text that only
@@ -130,28 +146,46 @@ void SeriesChart::showToolTip(int point, bool shown)
         QToolTip::hideText();
 }
 
+// Bars lie across, their groups' texts written in full beside them, the first group on top:
+// the axis counts from the bottom, so the groups go in from the last.
 void SeriesChart::drawBars()
 {
+    const int count = int(m_series.points.size());
     auto *set = new QBarSet(m_series.valueCaption);
-    for (const ChartPoint &point : m_series.points)
-        set->append(point.value);
-    auto *bars = new QBarSeries;
+    for (int i = count - 1; i >= 0; --i)
+        set->append(m_series.points[size_t(i)].value);
+    auto *bars = new QHorizontalBarSeries;
     bars->append(set);
     addSeries(bars);
-    connect(set, &QBarSet::clicked, this, &SeriesChart::pointClicked);
-    connect(set, &QBarSet::hovered, this, [this](bool shown, int index) { showToolTip(index, shown); });
+    connect(set, &QBarSet::clicked, this,
+            [this, count](int index) { Q_EMIT pointClicked(count - 1 - index); });
+    connect(set, &QBarSet::hovered, this,
+            [this, count](bool shown, int index) { showToolTip(count - 1 - index, shown); });
 
+    QStringList labels = distinctLabels(m_series.points);
+    std::reverse(labels.begin(), labels.end());
     auto *categories = new QBarCategoryAxis;
-    categories->append(distinctLabels(m_series.points));
-    categories->setTitleText(m_series.groupCaption);
-    addAxis(categories, Qt::AlignBottom);
+    // The title says what the groups are; beside the texts it would only take their room.
+    categories->append(labels);
+    addAxis(categories, Qt::AlignLeft);
     bars->attachAxis(categories);
     auto *values = new QValueAxis;
     values->setTitleText(m_series.valueCaption);
-    addAxis(values, Qt::AlignLeft);
+    addAxis(values, Qt::AlignBottom);
     bars->attachAxis(values);
-    values->applyNiceNumbers();
+    formatValues(*values);
     legend()->hide();
+}
+
+QPointF SeriesChart::barPosition(int point, qreal fraction)
+{
+    const auto all = QChart::series();
+    if (m_series.kind != SeriesKind::Bars || all.isEmpty() || point < 0
+        || size_t(point) >= m_series.points.size())
+        return {};
+    const qreal value = m_series.points[size_t(point)].value * fraction;
+    const int index = int(m_series.points.size()) - 1 - point;
+    return mapToScene(mapToPosition(QPointF(value, index), all.constFirst()));
 }
 
 void SeriesChart::drawLine()
@@ -175,6 +209,7 @@ void SeriesChart::drawLine()
         categories->append(distinctLabels(m_series.points));
         across = categories;
     }
+    fitLabels(*across, m_series.points.size());
     across->setTitleText(m_series.groupCaption);
     addAxis(across, Qt::AlignBottom);
     auto *values = new QValueAxis;
@@ -221,7 +256,7 @@ void SeriesChart::drawLine()
     endRun();
     if (any)
         values->setRange(std::min(low, 0.0), high > low || high > 0 ? std::max(high, 0.0) : 1.0);
-    values->applyNiceNumbers();
+    formatValues(*values);
     legend()->hide();
 }
 

@@ -24,6 +24,9 @@ public:
 
     // The point nearest to an x of a line's axis (a time, or a point's index).
     int pointNearest(qreal x) const;
+    // Where a point's bar is drawn, in scene coordinates: `fraction` of the way from the axis
+    // to its end.
+    QPointF barPosition(int point, qreal fraction);
 
 Q_SIGNALS:
     void pointClicked(int point);

@@ -6,7 +6,6 @@
 #include "grid/SmallGrid.h"
 #include "support/PdfText.h"
 
-#include <QBarSeries>
 #include <QBarSet>
 #include <QBuffer>
 #include <QChartView>
@@ -55,16 +54,10 @@ struct ChartedGrid : SmallGrid
         return labels;
     }
 
-    // The centre of a bar, where the view shows it.
+    // The middle of a bar, where the view shows it.
     QPoint barCentre(int index) const
     {
-        SeriesChart *chart = pane->seriesChart();
-        auto *bars = qobject_cast<QBarSeries *>(
-            chart->series().kind == SeriesKind::Bars ? chart->QChart::series().constFirst() : nullptr);
-        Q_ASSERT(bars);
-        const qreal value = chart->series().points[size_t(index)].value;
-        const QPointF scene = chart->mapToScene(chart->mapToPosition(QPointF(index, value / 2), bars));
-        return pane->chartView->mapFromScene(scene);
+        return pane->chartView->mapFromScene(pane->seriesChart()->barPosition(index, 0.5));
     }
 };
 
@@ -104,7 +97,7 @@ void tst_ChartPane::followsTheGrid_data()
     QTest::newRow("as grouped") << 0 << QStringList {u"Aveiro=0,00"_s, u"Évora=996,99"_s, u"Porto=10,75"_s};
     QTest::newRow("filtered") << 1 << QStringList {u"Évora=996,99"_s, u"Porto=10,75"_s};
     QTest::newRow("regrouped") << 2 << QStringList {u"Álvaro=0,00"_s,    u"ana=-3,00"_s, u"Anabela=0,25"_s,
-                                                    u"Beatriz=999,99"_s, u"Bruno="_s,   u"Carla=10,50"_s};
+                                                    u"Beatriz=999,99"_s, u"Bruno="_s,    u"Carla=10,50"_s};
     QTest::newRow("turned round") << 3 << QStringList {u"Porto=10,75"_s, u"Évora=996,99"_s, u"Aveiro=0,00"_s};
     QTest::newRow("summary removed") << 4 << QStringList {u"Aveiro=1"_s, u"Évora=2"_s, u"Porto=3"_s};
     QTest::newRow("ungrouped") << 5 << QStringList();
