@@ -18,6 +18,9 @@ namespace chart {
 
 namespace {
 
+// A bar's height, with the room for its group's text.
+constexpr int RoomPerBar = 24;
+
 // The chart alone in a scene of its own, laid out at this size.
 class Drawing
 {
@@ -59,6 +62,8 @@ std::optional<ImageFormat> imageFormatOf(const QString &fileName)
 void writeChartImage(const ChartSeries &series, QSize size, ImageFormat format, const QString &title,
                      QIODevice &device)
 {
+    if (series.kind == SeriesKind::Bars)
+        size.setHeight(std::max(size.height(), int(series.points.size()) * RoomPerBar + 120));
     Drawing drawing(series, size);
     const QRectF whole(QPointF(0, 0), size);
     switch (format) {

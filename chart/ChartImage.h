@@ -16,9 +16,9 @@ enum class ImageFormat { Png, Svg, Pdf };
 // The format a file name's extension names (png, svg or pdf, in any case), or nothing.
 std::optional<ImageFormat> imageFormatOf(const QString &fileName);
 
-// Draws the series as the chart pane does and writes it: PNG and SVG at this size in pixels,
-// PDF on one landscape A4 page. `title` names the document (the query). Throws base::Error
-// when the device does not take the bytes.
+// Draws the series as the chart pane does and writes it: PNG and SVG at this size in pixels
+// (taller when many bars need the room), PDF on one landscape A4 page. `title` names the document (the
+// query). Throws base::Error when the device does not take the bytes.
 void writeChartImage(const ChartSeries &series, QSize size, ImageFormat format, const QString &title,
                      QIODevice &device);
 // The same into a file, which is replaced only once it is whole (base::OutputFile); throws

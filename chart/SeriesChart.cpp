@@ -167,6 +167,12 @@ void SeriesChart::drawBars()
     auto *categories = new QBarCategoryAxis;
     // The title says what the groups are; beside the texts it would only take their room.
     categories->append(labels);
+    // Texts taller than their bar's room are not drawn at all: many bars take a smaller font.
+    if (count > 12) {
+        QFont font = categories->labelsFont();
+        font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.8));
+        categories->setLabelsFont(font);
+    }
     addAxis(categories, Qt::AlignLeft);
     bars->attachAxis(categories);
     auto *values = new QValueAxis;
