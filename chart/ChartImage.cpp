@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <QSvgRenderer>
 
 using namespace Qt::StringLiterals;
 
@@ -104,13 +105,27 @@ void writeChartImage(const ChartSeries &series, QSize size, ImageFormat format, 
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                       QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter));
         QPainter painter(&pdf);
-        const QRectF page = painter.viewport();
         // As large as the page allows, in the chart's own proportions.
-        const QSizeF fitted = QSizeF(size).scaled(page.size(), Qt::KeepAspectRatio);
-        drawing.render(painter, QRectF(page.topLeft(), fitted));
+        const QRectF page = painter.viewport();
+        drawing.render(painter,
+                       QRectF(page.topLeft(), QSizeF(size).scaled(page.size(), Qt::KeepAspectRatio)));
         return;
     }
     }
+}
+
+std::function<void(QPainter &painter, const QRectF &area)> chartPainter(const ChartSeries &series, QSize size)
+{
+    // Drawn once, here: Qt Charts lays its texts out with widgets, which live on one thread.
+    // As SVG, the texts stay texts on the page.
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    writeChartImage(series, size, ImageFormat::Svg, QString(), svg);
+    return [bytes = svg.data(), size](QPainter &painter, const QRectF &area) {
+        QSvgRenderer drawing(bytes);
+        drawing.render(&painter,
+                       QRectF(area.topLeft(), QSizeF(size).scaled(area.size(), Qt::KeepAspectRatio)));
+    };
 }
 
 void saveChartImage(const ChartSeries &series, QSize size, ImageFormat format, const QString &title,

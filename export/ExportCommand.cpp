@@ -392,17 +392,27 @@ private:
             return;
         }
         execute([this] { m_database.dbQuery.open(); });
-        const grid::GridData data = viewData(*arrangedGrid(query));
+        const std::unique_ptr<grid::Grid> gridResults = arrangedGrid(query);
+        const grid::GridData data = viewData(*gridResults);
+        // As the explorer prints it: a chart shown with the grid on a page before the rows.
+        output::ReportRenderer::PagePainter chartPage;
+        if (gridResults->tableView()->chartSettings().visible) {
+            chartPage = chart::chartPainter(
+                chart::buildSeries(data, gridResults->tableView()->chartSettings()), ChartImageSize);
+        }
         if (m_arguments.out == StandardOutput) {
-            writeStandardOutput(data, settings, options);
+            writeStandardOutput(data, settings, options, chartPage);
             return;
         }
         const QString &fileName = m_arguments.out;
         try {
-            if (m_arguments.format == OutputFormat::Pdf)
-                output::printToPdf(data, settings, fileName);
-            else
+            if (m_arguments.format == OutputFormat::Pdf) {
+                output::ReportRenderer renderer(data, settings);
+                renderer.setLeadingPage(chartPage);
+                output::printToPdf(renderer, fileName);
+            } else {
                 output::exportGrid(data, exportFormat(), fileName, options);
+            }
         } catch (const output::ExportError &error) {
             throw outputFailed(error.message());
         } catch (const output::ReportError &error) {
@@ -513,14 +523,18 @@ private:
     // Streamed as it is made, for a pipe: no temporary file, and nothing to take back once
     // written. A write that fails (a closed pipe, a full device) ends the command.
     void writeStandardOutput(const grid::GridData &data, const output::ReportSettings &settings,
-                             const output::ExportOptions &options)
+                             const output::ExportOptions &options,
+                             const output::ReportRenderer::PagePainter &chartPage)
     {
         const std::unique_ptr<base::OutputFile> out = base::OutputFile::standardOutput();
         try {
-            if (m_arguments.format == OutputFormat::Pdf)
-                output::writePdf(output::ReportRenderer(data, settings), out->device());
-            else
+            if (m_arguments.format == OutputFormat::Pdf) {
+                output::ReportRenderer renderer(data, settings);
+                renderer.setLeadingPage(chartPage);
+                output::writePdf(renderer, out->device());
+            } else {
                 output::exportGrid(data, exportFormat(), out->device(), options);
+            }
             out->commit();
         } catch (const output::ExportError &error) {
             // The writer's words say less than the system's.

@@ -12,11 +12,15 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPieSeries>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <thread>
 
 using namespace chart;
 using namespace grid;
@@ -245,10 +249,22 @@ void tst_ChartPane::writesImagesThatReadBack()
 
     const QString pdf = dir.filePath(u"grafico.pdf"_s);
     saveChartImage(series, QSize(800, 500), ImageFormat::Pdf, u"Saldos"_s, pdf);
+    // Recorded here, painted on a report's page on a thread of its own.
+    const auto painter = chartPainter(series, QSize(800, 500));
+    const QString page = dir.filePath(u"pagina.pdf"_s);
+    const auto run = [&] {
+        QPdfWriter writer(page);
+        QPainter on(&writer);
+        painter(on, QRectF(QPointF(100, 200), QSizeF(writer.width() - 200, writer.height() - 400)));
+    };
+    std::thread(run).join();
     const QString text = testsupport::pdfText(pdf);
     QVERIFY2(text.contains(u"Soma de SALDO por CIDADE"_s), qPrintable(text));
     for (const QString &label : labels)
         QVERIFY2(text.contains(label), qPrintable(text));
+    // On a report's page the texts are drawn as shapes: what is there is seen, not read.
+    QVERIFY2(testsupport::pdfColouredPoints(page, 1) > 20,
+             qPrintable(QString::number(testsupport::pdfColouredPoints(page, 1))));
 }
 
 QTEST_MAIN(tst_ChartPane)

@@ -4,6 +4,7 @@
 #include "grid/GridView.h"
 #include "library/QueryFile.h"
 #include "support/DemoDatabase.h"
+#include "support/PdfText.h"
 #include "workspace/SqlEditor.h"
 #include "workspace/unMain.h"
 
@@ -112,6 +113,10 @@ private Q_SLOTS:
             // Hidden in the explorer, the chart is still the query's.
             view.setChartSettings({false, grid::ChartKind::Bars, {Total, grid::SummaryKind::Sum}});
         });
+        saveFromExplorer(path(u"gráfico à vista.vlq"_s), [](grid::GridView &view) {
+            view.groupByColumn(NomeCliente);
+            view.setChartSettings({true, grid::ChartKind::Automatic, {}});
+        });
         saveFromExplorer(path(u"sem gráfico.vlq"_s), [](grid::GridView &view) {
             view.groupByColumn(TipoDoc);
             view.setGroupSummaries(grid::Summaries {{{Total, grid::SummaryKind::Sum}}});
@@ -168,6 +173,28 @@ private Q_SLOTS:
                 QVERIFY2(texts.contains(label), qPrintable(texts.join(u" | "_s)));
             }
         }
+    }
+
+    // The report prints a chart shown with the grid on a page before the rows, as the
+    // explorer's print does; a hidden one is not printed.
+    void reportWithTheChart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("chart shown") << u"gráfico à vista.vlq"_s << 2;
+        QTest::newRow("chart hidden") << u"com gráfico.vlq"_s << 1;
+    }
+
+    void reportWithTheChart()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, pages);
+        QString errors;
+        const QString out = path(u"relatorio.pdf"_s);
+        const int exitCode = run({u"--file"_s, path(file)}, u"pdf"_s, out, &errors).first;
+        QVERIFY2(exitCode == Success, qPrintable(errors));
+        QCOMPARE(testsupport::pdfInfo(out).pages, pages);
+        QCOMPARE(testsupport::pdfColouredPoints(out, 1) > 20, pages == 2);
     }
 };
 
