@@ -8,6 +8,7 @@
 #include "grid/GridView.h"
 #include "library/QueryFile.h"
 #include "library/unOpenSaveDlg.h"
+#include "support/Corpus.h"
 #include "support/DemoDatabase.h"
 #include "support/Idle.h"
 #include "support/Modal.h"
@@ -159,6 +160,7 @@ private Q_SLOTS:
         main().chartResults->cbTipo->setCurrentIndex(pie);
         main().chartResults->cbTipo->activated(pie);
         const QString charted = saveToFile(u"vendas com gráfico.vlq"_s);
+        testsupport::keepForFuzzing(u"layouts"_s, main().currentLayout());
         main().acGrafico->trigger();
         const QString plain = saveToFile(u"vendas sem gráfico.vlq"_s);
 
