@@ -125,15 +125,15 @@ void ChartPane::fillChoosers()
     cbValor->clear();
     for (const grid::SummaryItem &item : chartableSummaries(data))
         cbValor->addItem(summaryCaption(data, item), QVariant::fromValue(QPoint(item.field, int(item.kind))));
-    if (cbValor->count() == 0)
+    const bool rowCount = cbValor->count() == 0;
+    if (rowCount)
         cbValor->addItem(summaryCaption(data, {-1, grid::SummaryKind::Count}), QPoint(-1, 0));
     const grid::SummaryItem drawn = m_chart->series().summary;
     cbValor->setCurrentIndex(std::max(0, cbValor->findData(QPoint(drawn.field, int(drawn.kind)))));
     cbValor->setEnabled(cbValor->count() > 1);
-    cbValor->setToolTip(cbValor->isEnabled()
-                            ? QString()
-                            : u"Os totais dos rodapés dos grupos (Soma, Contar, Média, Mínimo, "
-                              u"Máximo) podem ser desenhados em vez do número de registos."_s);
+    cbValor->setToolTip(rowCount ? u"Os totais dos rodapés dos grupos (Soma, Contar, Média, Mínimo, Máximo) "
+                                   u"podem ser desenhados em vez do número de registos."_s
+                                 : QString());
     cbTipo->setCurrentIndex(std::max(0, cbTipo->findData(int(m_view->chartSettings().kind))));
 }
 

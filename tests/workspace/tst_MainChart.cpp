@@ -19,9 +19,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QMenu>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <memory>
 
@@ -179,6 +182,74 @@ private Q_SLOTS:
         QVERIFY(!chartShown());
         QVERIFY(!main().acGrafico->isChecked());
         QCOMPARE(view()->chartSettings().kind, grid::ChartKind::Pie); // kept, hidden
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    // A chart section this program cannot read (a later one's values) leaves the chart off and
+    // says so; the grid's arrangement is applied all the same.
+    void unreadableChartKeepsTheGrid()
+    {
+        startProgram();
+        runChartedSales();
+        QByteArray layout = main().currentLayout();
+        // The chart's section comes last; its last byte is the summary's kind.
+        layout[layout.size() - 1] = char(9);
+        const QByteArrayView body = QByteArrayView(layout).sliced(16);
+        qToBigEndian<quint16>(qChecksum(body), layout.data() + 14);
+        const QString fileName = m_folder.filePath(u"gráfico ilegível.vlq"_s);
+        library::writeQueryFile(
+            fileName,
+            {.title = u"Vendas"_s, .sql = Sales, .lineBreak = library::LineBreak::CrLf, .layout = layout});
+
+        startProgram();
+        ui::MessageScript messages;
+        openFile(fileName);
+        QCOMPARE(messages.shown().size(), 1);
+        QCOMPARE(messages.shown()[0].kind, ui::MessageKind::Information);
+        QCOMPARE(messages.shown()[0].caption, u"Gráfico"_s);
+        QCOMPARE(messages.shown()[0].text,
+                 u"As definições do gráfico guardadas com a disposição da grelha não puderam ser lidas: a "
+                 u"grelha é "
+                 u"aplicada sem o gráfico."_s);
+        QCOMPARE(view()->groupingColumns(), std::vector<int> {NomeCliente});
+        QCOMPARE(view()->groupSummaries().items.size(), size_t(1));
+        QVERIFY(!chartShown());
+    }
+
+    // "Exportar gráfico…" in the Exportar menu: enabled while the chart shows, the format
+    // named by the file's extension, PNG when it names none.
+    void exportedFromTheMenu_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("svg") << u"vendas.svg"_s << u"vendas.svg"_s << QByteArray("<?xml");
+        QTest::newRow("pdf") << u"vendas.PDF"_s << u"vendas.PDF"_s << QByteArray("%PDF");
+        QTest::newRow("no extension") << u"vendas"_s << u"vendas.png"_s << QByteArray("\x89PNG");
+    }
+
+    void exportedFromTheMenu()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, start);
+        startProgram();
+        main().mmSQL->setText(Sales);
+        main().acExecutarExecute();
+        testsupport::waitForIdle();
+        QVERIFY(!main().acExportarGrafico->isEnabled());
+        runChartedSales();
+        QVERIFY(main().acExportarGrafico->isEnabled());
+        QVERIFY(main().mnuExportar->actions().contains(main().acExportarGrafico));
+
+        ui::MessageScript messages;
+        ui::FileDialogScript files({m_folder.filePath(answer)});
+        main().acExportarGrafico->trigger();
+        QCOMPARE(files.shown().size(), 1);
+        QVERIFY(files.shown()[0].save);
+        QFile file(m_folder.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith(start));
         QVERIFY(messages.shown().isEmpty());
     }
 
