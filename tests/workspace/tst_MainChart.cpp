@@ -177,6 +177,9 @@ private Q_SLOTS:
         QCOMPARE(drawn().valueCaption, u"Soma de TOTAL"_s);
         QCOMPARE(drawn().groupCaption, u"NOME_CLIENTE"_s);
         QVERIFY(!drawn().points.empty());
+        testsupport::waitForIdle();
+        if (!qEnvironmentVariableIsEmpty("VLQ2_SCREENSHOTS"))
+            main().grab().save(qEnvironmentVariable("VLQ2_SCREENSHOTS") + u"/grafico-circular.png"_s);
 
         openFile(plain);
         QVERIFY(!chartShown());
