@@ -183,15 +183,19 @@ void SeriesChart::drawBars()
     legend()->hide();
 }
 
-QPointF SeriesChart::barPosition(int point, qreal fraction)
+QPointF SeriesChart::pointPosition(int point)
 {
     const auto all = QChart::series();
-    if (m_series.kind != SeriesKind::Bars || all.isEmpty() || point < 0
-        || size_t(point) >= m_series.points.size())
+    if (all.isEmpty() || point < 0 || size_t(point) >= m_series.points.size())
         return {};
-    const qreal value = m_series.points[size_t(point)].value * fraction;
-    const int index = int(m_series.points.size()) - 1 - point;
-    return mapToScene(mapToPosition(QPointF(value, index), all.constFirst()));
+    const ChartPoint &p = m_series.points[size_t(point)];
+    if (m_series.kind == SeriesKind::Bars)
+        return mapToScene(
+            mapToPosition(QPointF(p.value / 2, int(m_series.points.size()) - 1 - point), all.constFirst()));
+    if (m_series.kind == SeriesKind::Line && p.hasValue)
+        return mapToScene(mapToPosition(QPointF(m_series.timeAxis ? qreal(p.time) : qreal(point), p.value),
+                                        all.constFirst()));
+    return {};
 }
 
 void SeriesChart::drawLine()

@@ -24,9 +24,9 @@ public:
 
     // The point nearest to an x of a line's axis (a time, or a point's index).
     int pointNearest(qreal x) const;
-    // Where a point's bar is drawn, in scene coordinates: `fraction` of the way from the axis
-    // to its end.
-    QPointF barPosition(int point, qreal fraction);
+    // Where a point is drawn, in scene coordinates: the middle of its bar, or its place on the
+    // line. Null for a pie's slice or a point not drawn.
+    QPointF pointPosition(int point);
 
 Q_SIGNALS:
     void pointClicked(int point);

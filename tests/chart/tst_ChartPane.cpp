@@ -4,6 +4,7 @@
 #include "chart/SeriesChart.h"
 #include "grid/GridModel.h"
 #include "grid/SmallGrid.h"
+#include "support/Idle.h"
 #include "support/PdfText.h"
 
 #include <QBarSet>
@@ -61,7 +62,7 @@ struct ChartedGrid : SmallGrid
     // The middle of a bar, where the view shows it.
     QPoint barCentre(int index) const
     {
-        return pane->chartView->mapFromScene(pane->seriesChart()->barPosition(index, 0.5));
+        return pane->chartView->mapFromScene(pane->seriesChart()->pointPosition(index));
     }
 };
 
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void choicesAreTheViewsSettings();
     void clickOnABarMovesTheGrid_data();
     void clickOnABarMovesTheGrid();
+    void clickOnALinePointMovesTheGrid_data();
+    void clickOnALinePointMovesTheGrid();
     void writesImagesThatReadBack_data();
     void writesImagesThatReadBack();
 };
@@ -207,6 +210,48 @@ void tst_ChartPane::clickOnABarMovesTheGrid()
     QTest::mouseClick(grid.pane->chartView->viewport(), Qt::LeftButton, {}, grid.barCentre(bar));
     QCOMPARE(groupTextAt(*grid.view, grid.view->currentIndex()), group);
     QCOMPARE(grid.view->currentIndex().column(), 1);
+}
+
+void tst_ChartPane::clickOnALinePointMovesTheGrid_data()
+{
+    QTest::addColumn<int>("point");
+    QTest::addColumn<QString>("group");
+    QTest::newRow("first day") << 0 << u"DATA : 01-03-2025 (1)"_s;
+    QTest::newRow("next day") << 1 << u"DATA : 02-03-2025 (2)"_s;
+    QTest::newRow("after a week without sales") << 2 << u"DATA : 10-03-2025 (1)"_s;
+}
+
+// Sales on three days, a week apart at the end: a line in time whose points are clicked.
+void tst_ChartPane::clickOnALinePointMovesTheGrid()
+{
+    QFETCH(int, point);
+    QFETCH(QString, group);
+    auto source = std::make_shared<TableSource>();
+    source->addColumn(u"DATA"_s, ColumnType::Date).addColumn(u"VALOR"_s, ColumnType::Integer);
+    source->addRow({QDate(2025, 3, 1), qlonglong(5)})
+        .addRow({QDate(2025, 3, 2), qlonglong(1)})
+        .addRow({QDate(2025, 3, 2), qlonglong(2)})
+        .addRow({QDate(2025, 3, 10), qlonglong(9)});
+    Grid grid;
+    grid.resize(400, 300);
+    GridView *view = grid.tableView();
+    view->setDataSource(source);
+    view->createColumnsFromSource();
+    view->groupByColumn(0);
+    view->setGroupSummaries(Summaries {{{1, SummaryKind::Sum}}});
+    grid.show();
+    ChartPane pane(view);
+    pane.resize(600, 400);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.refresh();
+    QCOMPARE(pane.seriesChart()->series().kind, SeriesKind::Line);
+    QVERIFY(pane.seriesChart()->series().timeAxis);
+    testsupport::waitForIdle();
+
+    const QPoint at = pane.chartView->mapFromScene(pane.seriesChart()->pointPosition(point));
+    QTest::mouseClick(pane.chartView->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(groupTextAt(*view, view->currentIndex()), group);
 }
 
 void tst_ChartPane::writesImagesThatReadBack_data()
