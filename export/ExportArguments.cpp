@@ -34,12 +34,14 @@ OutputFormat formatOf(const QString &text)
 {
     static const QList<std::pair<QString, OutputFormat>> formats
         = {{u"csv"_s, OutputFormat::Csv}, {u"html"_s, OutputFormat::Html}, {u"xml"_s, OutputFormat::Xml},
-           {u"xls"_s, OutputFormat::Xls}, {u"xlsx"_s, OutputFormat::Xlsx}, {u"pdf"_s, OutputFormat::Pdf}};
+           {u"xls"_s, OutputFormat::Xls}, {u"xlsx"_s, OutputFormat::Xlsx}, {u"pdf"_s, OutputFormat::Pdf},
+           {u"png"_s, OutputFormat::Png}, {u"svg"_s, OutputFormat::Svg}};
     for (const auto &[name, format] : formats) {
         if (text.compare(name, Qt::CaseInsensitive) == 0)
             return format;
     }
-    fail(u"Formato desconhecido: '%1'. Os formatos são csv, html, xml, xls, xlsx e pdf."_s.arg(text));
+    fail(u"Formato desconhecido: '%1'. Os formatos são csv, html, xml, xls, xlsx, pdf, png e svg."_s.arg(
+        text));
 }
 
 // A whole number from low to high written in decimal digits alone, or nothing.
@@ -176,7 +178,7 @@ ExportArguments parseArguments(const QStringList &arguments)
     if (sources.size() != 1)
         fail(u"Indique a consulta com uma, e só uma, das opções --file, --saved e --sql."_s);
     if (!given.contains(u"--format"_s))
-        fail(u"Indique o formato do ficheiro com --format (csv, html, xml, xls, xlsx ou pdf)."_s);
+        fail(u"Indique o formato do ficheiro com --format (csv, html, xml, xls, xlsx, pdf, png ou svg)."_s);
     if (parsed.out.isEmpty())
         fail(u"Indique o ficheiro a escrever com --out."_s);
     if (parsed.scalePercent && parsed.fitPages)
@@ -193,7 +195,7 @@ QString usageText()
               --user NOME (--password SENHA | --password-file FICHEIRO)
               [--firma N --local N]
               (--file CONSULTA.vlq | --saved ID-OU-DESCRIÇÃO | --sql TEXTO)
-              [--param NOME=VALOR]... --format csv|html|xml|xls|xlsx|pdf
+              [--param NOME=VALOR]... --format csv|html|xml|xls|xlsx|pdf|png|svg
               [--scale PERCENTAGEM | --fit LARGURAxALTURA] --out FICHEIRO|-
 
 Executa uma consulta do Explorador de dados sem abrir janelas e escreve o resultado
@@ -222,7 +224,11 @@ Opções:
                             Verdadeiro ou Falso (vazio: NULL); repete-se por parâmetro.
                             :FIRMA_ACTIVA e :LOCAL_ACTIVO são a firma e o local activos e
                             não se indicam.
-  --format FORMATO          csv, html, xml, xls (Excel 97-2003), xlsx (Excel) ou pdf
+  --format FORMATO          csv, html, xml, xls (Excel 97-2003), xlsx (Excel) ou pdf;
+                            png ou svg escrevem o gráfico da consulta: o guardado com
+                            ela, ou sem ele barras do número de registos por grupo do
+                            primeiro nível (por valor da primeira coluna quando não
+                            está agrupada)
   --scale PERCENTAGEM       só com pdf: o relatório a esta percentagem do tamanho da
                             grelha (de 10 a 500), reduzido à largura da página quando
                             a excede

@@ -11,7 +11,8 @@
 
 namespace exportcli {
 
-enum class OutputFormat { Csv, Html, Xml, Xls, Xlsx, Pdf };
+// Png and Svg are the query's chart, not its rows.
+enum class OutputFormat { Csv, Html, Xml, Xls, Xlsx, Pdf, Png, Svg };
 
 // Where the query comes from: a query file, a query saved in the database or the SQL itself.
 enum class QuerySource { File, Saved, Sql };

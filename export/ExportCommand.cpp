@@ -5,6 +5,7 @@
 #include "auth/cripto.h"
 #include "base/OutputFile.h"
 #include "base/unVLQ2Tools.h"
+#include "chart/ChartImage.h"
 #include "db/RowStream.h"
 #include "export/ExportArguments.h"
 #include "export/QueryParameters.h"
@@ -93,6 +94,8 @@ const QString StandardOutput = u"-"_s;
 
 // The rows of a streamed result held at a time in each of its batches.
 constexpr int StreamBatchRows = 16384;
+// The chart's image, as a report mailed on shows it.
+constexpr QSize ChartImageSize(1200, 700);
 
 // Fails before the query runs, rather than after a long one, when the file cannot be made.
 void checkWritable(const QString &fileName)
@@ -341,7 +344,7 @@ private:
             QBuffer layout(&bytes);
             layout.open(QIODevice::ReadOnly);
             try {
-                view->restoreLayout(layout);
+                m_layoutNote = view->restoreLayout(layout);
             } catch (const grid::LayoutError &error) {
                 throw CommandError(BadLayout,
                                    u"O esquema da grelha guardado com a consulta não pode ser lido: "_s
@@ -377,6 +380,11 @@ private:
             std::tie(settings.pagesWide, settings.pagesTall) = *m_arguments.fitPages;
         }
         const output::ExportOptions options {query.name};
+        if (m_arguments.format == OutputFormat::Png || m_arguments.format == OutputFormat::Svg) {
+            execute([this] { m_database.dbQuery.open(); });
+            writeChart(*arrangedGrid(query), query.name);
+            return;
+        }
         // The layout, read before any row, tells whether the rows must be held (to be sorted,
         // grouped or paginated) or can be written as they arrive.
         if (m_arguments.format != OutputFormat::Pdf && output::canStream(viewData(*arrangedGrid(query)))) {
@@ -384,17 +392,27 @@ private:
             return;
         }
         execute([this] { m_database.dbQuery.open(); });
-        const grid::GridData data = viewData(*arrangedGrid(query));
+        const std::unique_ptr<grid::Grid> gridResults = arrangedGrid(query);
+        const grid::GridData data = viewData(*gridResults);
+        // As the explorer prints it: a chart shown with the grid on a page before the rows.
+        output::ReportRenderer::PagePainter chartPage;
+        if (gridResults->tableView()->chartSettings().visible) {
+            chartPage = chart::chartPainter(
+                chart::buildSeries(data, gridResults->tableView()->chartSettings()), ChartImageSize);
+        }
         if (m_arguments.out == StandardOutput) {
-            writeStandardOutput(data, settings, options);
+            writeStandardOutput(data, settings, options, chartPage);
             return;
         }
         const QString &fileName = m_arguments.out;
         try {
-            if (m_arguments.format == OutputFormat::Pdf)
-                output::printToPdf(data, settings, fileName);
-            else
+            if (m_arguments.format == OutputFormat::Pdf) {
+                output::ReportRenderer renderer(data, settings);
+                renderer.setLeadingPage(chartPage);
+                output::printToPdf(renderer, fileName);
+            } else {
                 output::exportGrid(data, exportFormat(), fileName, options);
+            }
         } catch (const output::ExportError &error) {
             throw outputFailed(error.message());
         } catch (const output::ReportError &error) {
@@ -450,6 +468,53 @@ private:
         }
     }
 
+    // The chart the query was saved with; without one, bars of the row count of the first
+    // level's groups, or of the first column's values when the result is not grouped.
+    void writeChart(const grid::Grid &gridResults, const QString &title)
+    {
+        grid::GridData data = viewData(gridResults);
+        grid::ChartSettings settings = gridResults.tableView()->chartSettings();
+        if (settings == grid::ChartSettings()) {
+            settings.kind = grid::ChartKind::Bars;
+            data.setGroupSummaries(grid::Summaries());
+        }
+        // The first shown column that can group (a blob cannot).
+        for (const int index : data.columns().visualOrder()) {
+            if (!data.grouping().empty())
+                break;
+            if (data.columns().at(index).visible)
+                data.setGrouping({index});
+        }
+        if (data.grouping().empty())
+            throw outputFailed(u"nenhuma coluna do resultado agrupa os registos para o gráfico."_s);
+        const chart::ChartSeries series = chart::buildSeries(data, settings);
+        for (const QString &note : {m_layoutNote, series.note}) {
+            if (!note.isEmpty())
+                m_errors << u"Aviso: "_s << note << Qt::endl;
+        }
+        const chart::ImageFormat format
+            = m_arguments.format == OutputFormat::Png ? chart::ImageFormat::Png : chart::ImageFormat::Svg;
+        if (m_arguments.out == StandardOutput) {
+            const std::unique_ptr<base::OutputFile> out = base::OutputFile::standardOutput();
+            try {
+                chart::writeChartImage(series, ChartImageSize, format, title, out->device());
+                out->commit();
+            } catch (const base::OutputFileError &error) {
+                throw standardOutputFailed(error.reason() + u'.');
+            } catch (const base::Error &error) {
+                throw standardOutputFailed(out->failed() ? out->failure() + u'.' : error.message());
+            }
+            return;
+        }
+        try {
+            chart::saveChartImage(series, ChartImageSize, format, title, m_arguments.out);
+        } catch (const base::OutputFileError &error) {
+            throw outputFailed(error.reason());
+        } catch (const base::Error &error) {
+            throw outputFailed(error.message());
+        }
+    }
+
     static CommandError standardOutputFailed(const QString &reason)
     {
         return CommandError(OutputFailed, u"Não foi possível escrever na saída padrão: %1"_s.arg(reason));
@@ -458,14 +523,18 @@ private:
     // Streamed as it is made, for a pipe: no temporary file, and nothing to take back once
     // written. A write that fails (a closed pipe, a full device) ends the command.
     void writeStandardOutput(const grid::GridData &data, const output::ReportSettings &settings,
-                             const output::ExportOptions &options)
+                             const output::ExportOptions &options,
+                             const output::ReportRenderer::PagePainter &chartPage)
     {
         const std::unique_ptr<base::OutputFile> out = base::OutputFile::standardOutput();
         try {
-            if (m_arguments.format == OutputFormat::Pdf)
-                output::writePdf(output::ReportRenderer(data, settings), out->device());
-            else
+            if (m_arguments.format == OutputFormat::Pdf) {
+                output::ReportRenderer renderer(data, settings);
+                renderer.setLeadingPage(chartPage);
+                output::writePdf(renderer, out->device());
+            } else {
                 output::exportGrid(data, exportFormat(), out->device(), options);
+            }
             out->commit();
         } catch (const output::ExportError &error) {
             // The writer's words say less than the system's.
@@ -496,6 +565,8 @@ private:
             return output::ExportFormat::Xlsx;
         case OutputFormat::Csv:
         case OutputFormat::Pdf:
+        case OutputFormat::Png:
+        case OutputFormat::Svg:
             break;
         }
         return output::ExportFormat::Csv;
@@ -503,6 +574,7 @@ private:
 
     const ExportArguments &m_arguments;
     QTextStream &m_errors;
+    QString m_layoutNote; // what the stored layout left out
     session::Session m_database;
 };
 

@@ -1,7 +1,8 @@
 // Any bytes as a stored grid layout, applied to the columns of a small result as the main
 // window applies a saved query's layout: restoring either throws LayoutError and changes
-// nothing, or gives an arrangement that the grid's data can show.
+// nothing, or gives an arrangement that the grid's data and the chart can show.
 
+#include "chart/core/ChartSeries.h"
 #include "grid/TableSource.h"
 #include "grid/core/GridData.h"
 #include "grid/core/Layout.h"
@@ -69,6 +70,8 @@ void restore(const std::shared_ptr<TableSource> &source, const QByteArray &bytes
     gridData.setAllExpanded(true);
     for (int line = 0; line < gridData.lineCount(); ++line)
         gridData.sourceRow(line);
+    // The chart it holds, drawn from that arrangement's totals.
+    chart::buildSeries(gridData, layout.chart);
 
     // What was restored is stored and restored again.
     QBuffer again;

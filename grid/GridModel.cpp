@@ -4,23 +4,6 @@ using namespace Qt::StringLiterals;
 
 namespace grid {
 
-QString summaryKindText(SummaryKind kind)
-{
-    switch (kind) {
-    case SummaryKind::Sum:
-        return u"Soma"_s;
-    case SummaryKind::Min:
-        return u"Mínimo"_s;
-    case SummaryKind::Max:
-        return u"Máximo"_s;
-    case SummaryKind::Count:
-        return u"Contar"_s;
-    case SummaryKind::Average:
-        return u"Média"_s;
-    }
-    return {};
-}
-
 GridModel::GridModel(QObject *parent)
     : QAbstractTableModel(parent)
 { }

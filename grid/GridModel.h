@@ -12,9 +12,6 @@
 
 namespace grid {
 
-// The word for a kind of total, as the footer menus name it ("Soma", "Contar"...).
-QString summaryKindText(SummaryKind kind);
-
 // A flat table over the lines of a grid's data: group header rows, data rows and group
 // footer rows, one model column per column of the set (hidden and moved columns are the
 // header's business). Cells are formatted only when the view asks for them, so a million

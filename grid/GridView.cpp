@@ -104,6 +104,7 @@ void GridView::resetArrangement()
     const bool filtered = !data.filter().isEmpty() || !data.isFilterActive();
     const bool totalled = !data.footerSummaries().items.empty() || !data.groupSummaries().items.empty();
     m_model->resetArrangement();
+    setChartSettings(ChartSettings());
     if (grouped)
         Q_EMIT groupingChanged();
     if (filtered)
@@ -178,6 +179,7 @@ GridLayout GridView::layout() const
     layout.groupSummaries = data.groupSummaries();
     layout.rowHeight = verticalHeader()->defaultSectionSize();
     layout.groupByBoxVisible = m_groupByBoxVisible;
+    layout.chart = m_chart;
     return layout;
 }
 
@@ -193,6 +195,7 @@ void GridView::setLayout(const GridLayout &layout)
     if (layout.rowHeight > 0)
         verticalHeader()->setDefaultSectionSize(layout.rowHeight);
     setGroupByBoxVisible(layout.groupByBoxVisible);
+    setChartSettings(layout.chart);
     Q_EMIT columnsChanged();
     if (regrouped)
         Q_EMIT groupingChanged();
@@ -206,14 +209,15 @@ void GridView::saveLayout(QIODevice &device) const
     grid::saveLayout(layout(), device);
 }
 
-void GridView::restoreLayout(QIODevice &device)
+QString GridView::restoreLayout(QIODevice &device)
 {
     GridLayout restored;
     restored.columns = columns();
-    grid::restoreLayout(restored, device);
+    const QString leftOut = grid::restoreLayout(restored, device);
     beginUpdate();
     setLayout(restored);
     endUpdate();
+    return leftOut;
 }
 
 int GridView::recordCount() const
@@ -228,6 +232,14 @@ void GridView::setGroupByBoxVisible(bool visible)
         return;
     m_groupByBoxVisible = visible;
     Q_EMIT groupByBoxVisibleChanged(visible);
+}
+
+void GridView::setChartSettings(const ChartSettings &settings)
+{
+    if (settings == m_chart)
+        return;
+    m_chart = settings;
+    Q_EMIT chartSettingsChanged();
 }
 
 // A grouped column's header turns its groups round and leaves the sorting within them.

@@ -51,10 +51,11 @@ public:
     void setColumns(const ColumnSet &columns);
 
     // Layout bytes (grid/core/Layout.h). restoreLayout throws LayoutError and changes nothing
-    // when the bytes are not a layout.
+    // when the bytes are not a layout; it returns what it left out, for the user (empty when
+    // the whole layout applied).
     void saveLayout(QIODevice &device) const;
-    void restoreLayout(QIODevice &device);
-    // The whole arrangement: columns, grouping, filter, totals, row height, group-by box.
+    QString restoreLayout(QIODevice &device);
+    // The whole arrangement: columns, grouping, filter, totals, row height, group-by box, chart.
     GridLayout layout() const;
     void setLayout(const GridLayout &layout);
 
@@ -62,6 +63,9 @@ public:
     int recordCount() const;
     bool groupByBoxVisible() const { return m_groupByBoxVisible; }
     void setGroupByBoxVisible(bool visible);
+    // What the chart beside the grid shows; the view only keeps it with its arrangement.
+    const ChartSettings &chartSettings() const { return m_chart; }
+    void setChartSettings(const ChartSettings &settings);
 
     // Grouping: column indexes, level 0 first. A grouped column stays visible; groups follow
     // its sort direction. Columns that cannot group (blobs) are refused whole.
@@ -109,6 +113,7 @@ public:
 
 Q_SIGNALS:
     void groupByBoxVisibleChanged(bool visible);
+    void chartSettingsChanged();
     void groupingChanged();
     void filterChanged(); // the filter or its active flag
     void summariesChanged();
@@ -143,6 +148,7 @@ private:
     ColumnSet m_columns; // captions, names and sorting; the header holds the geometry
     int m_updateDepth = 0;
     bool m_groupByBoxVisible = false;
+    ChartSettings m_chart;
 };
 
 } // namespace grid

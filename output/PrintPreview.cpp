@@ -148,10 +148,11 @@ void ReportOptionsDialog::store(ReportSettings &settings) const
 }
 
 PrintPreview::PrintPreview(const grid::GridData &data, const grid::ColumnSet &columns,
-                           ReportSettings &settings, QWidget *parent)
+                           ReportSettings &settings, QWidget *parent, ReportRenderer::PagePainter leadingPage)
     : m_data(data)
     , m_columns(columns)
     , m_settings(settings)
+    , m_leadingPage(std::move(leadingPage))
     , m_printer(QPrinter::HighResolution)
     , m_dialog(&m_printer, parent)
 {
@@ -222,7 +223,8 @@ void PrintPreview::paintReport(QPrinter *printer)
 {
     // The page setup and the orientation buttons change the printer: they last as the settings.
     m_settings.pageLayout = printer->pageLayout();
-    const ReportRenderer renderer(m_data, m_columns, m_settings);
+    ReportRenderer renderer(m_data, m_columns, m_settings);
+    renderer.setLeadingPage(m_leadingPage);
     // The preview records pages as pictures; a printer prints the range the user chose.
     const bool previewing = printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Picture;
     int first = 0;

@@ -41,9 +41,10 @@ public:
 class PrintPreview
 {
 public:
-    // The data and the settings must outlive the preview.
+    // The data and the settings must outlive the preview. `leadingPage`, when given, is
+    // printed on a page of its own before the grid (ReportRenderer::setLeadingPage).
     PrintPreview(const grid::GridData &data, const grid::ColumnSet &columns, ReportSettings &settings,
-                 QWidget *parent = nullptr);
+                 QWidget *parent = nullptr, ReportRenderer::PagePainter leadingPage = {});
     ~PrintPreview();
 
     int exec();
@@ -65,6 +66,7 @@ private:
     const grid::GridData &m_data;
     const grid::ColumnSet m_columns;
     ReportSettings &m_settings;
+    const ReportRenderer::PagePainter m_leadingPage;
     QPrinter m_printer;
     QPrintPreviewDialog m_dialog;
     QAction *m_printAction = nullptr;

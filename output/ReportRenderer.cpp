@@ -129,6 +129,7 @@ struct ReportRenderer::Private
     qreal scale = 1;
     std::vector<Strip> strips;
     std::vector<int> pageStarts;
+    ReportRenderer::PagePainter leading;
 };
 
 ReportRenderer::Private::Private(const grid::GridData &data, const grid::ColumnSet &columns,
@@ -324,7 +325,7 @@ void ReportRenderer::Private::paintPageBands(QPainter &painter, int page) const
     const QDate date = settings.datePrinted.isValid() ? settings.datePrinted : QDate::currentDate();
     drawCell(painter, footer.adjusted(-CellPadding, 0, CellPadding, 0), base::pt::formatDate(date),
              Qt::AlignLeft, metrics);
-    const int total = int(strips.size() * (pageStarts.size() - 1));
+    const int total = int(strips.size() * (pageStarts.size() - 1)) + (leading ? 1 : 0);
     drawCell(painter, footer.adjusted(-CellPadding, 0, CellPadding, 0),
              u"%1 de %2"_s.arg(page + 1).arg(total), Qt::AlignRight, metrics);
 }
@@ -463,9 +464,14 @@ const ReportSettings &ReportRenderer::settings() const
     return d->settings;
 }
 
+void ReportRenderer::setLeadingPage(PagePainter paint)
+{
+    d->leading = std::move(paint);
+}
+
 int ReportRenderer::pageCount() const
 {
-    return int(d->strips.size() * (d->pageStarts.size() - 1));
+    return int(d->strips.size() * (d->pageStarts.size() - 1)) + (d->leading ? 1 : 0);
 }
 
 qreal ReportRenderer::scale() const
@@ -476,7 +482,10 @@ qreal ReportRenderer::scale() const
 int ReportRenderer::linesThrough(int page) const
 {
     const int down = int(d->pageStarts.size() - 1);
-    return page < 0 || page >= pageCount() ? 0 : d->pageStarts[size_t(page % down + 1)];
+    if (page < 0 || page >= pageCount() || (d->leading && page == 0))
+        return 0;
+    const int gridPage = d->leading ? page - 1 : page;
+    return d->pageStarts[size_t(gridPage % down + 1)];
 }
 
 // Pages run down the rows first, then across to the next columns.
@@ -485,15 +494,23 @@ void ReportRenderer::paintPage(QPainter &painter, int page) const
     const int down = int(d->pageStarts.size() - 1);
     if (page < 0 || page >= pageCount())
         return;
-    const Strip &strip = d->strips[size_t(page / down)];
-    const int first = d->pageStarts[size_t(page % down)];
-    const int last = d->pageStarts[size_t(page % down + 1)];
 
     painter.save();
     const QPaintDevice *device = painter.device();
     painter.scale(device->logicalDpiX() / UnitsPerInch, device->logicalDpiY() / UnitsPerInch);
     painter.setRenderHint(QPainter::Antialiasing);
     d->paintPageBands(painter, page);
+    if (d->leading) {
+        if (page == 0) {
+            d->leading(painter, d->content);
+            painter.restore();
+            return;
+        }
+        --page;
+    }
+    const Strip &strip = d->strips[size_t(page / down)];
+    const int first = d->pageStarts[size_t(page % down)];
+    const int last = d->pageStarts[size_t(page % down + 1)];
 
     const qreal room = d->content.height() / d->scale;
     painter.translate(d->content.topLeft());

@@ -14,6 +14,7 @@
 class QIODevice;
 class QPagedPaintDevice;
 class QPainter;
+class QRectF;
 
 namespace grid {
 class GridData;
@@ -87,10 +88,18 @@ public:
     ~ReportRenderer();
 
     const ReportSettings &settings() const;
+
+    // Paints a page's content (a chart) into `area`, in the page's own coordinates.
+    using PagePainter = std::function<void(QPainter &painter, const QRectF &area)>;
+    // A page of its own before the grid's, with the same header and footer, numbered with
+    // them; none when empty.
+    void setLeadingPage(PagePainter paint);
+
     int pageCount() const;
     // The report's scale on the paper: 1 is the grid's own size.
     qreal scale() const;
-    // The grid's lines on this page and on the pages above it (those of the same columns).
+    // The grid's lines on this page and on the pages above it (those of the same columns);
+    // none on the leading page.
     int linesThrough(int page) const;
 
     // Paints one page (0-based) on a painter whose device has the settings' page layout,

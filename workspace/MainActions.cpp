@@ -2,6 +2,7 @@
 
 #include "workspace/unMain.h"
 
+#include "chart/ChartPane.h"
 #include "grid/GridCopy.h"
 #include "grid/GridView.h"
 #include "params/unFields.h"
@@ -174,6 +175,13 @@ void TfrmMain::createActions()
     acFullCollapse = make(u"acFullCollapse"_s, u"Fechar Todos"_s, QString(), QString(), whileGrouped);
     acResetGrid
         = make(u"acResetGrid"_s, u"Repor Colunas"_s, u"Repor as colunas na forma original"_s, QString());
+    acGrafico
+        = make(u"acGrafico"_s, u"Gráfico"_s, u"Mostrar ou ocultar o gráfico dos grupos ao lado da grelha"_s,
+               QString(), [this](QAction *action) { action->setChecked(chartVisible()); });
+    acGrafico->setCheckable(true);
+    acExportarGrafico = make(u"acExportarGrafico"_s, u"Exportar gráfico…"_s,
+                             u"Guardar o gráfico numa imagem PNG ou SVG, ou num PDF"_s, exportIcon,
+                             [this](QAction *action) { action->setEnabled(chartVisible()); });
 
     acCortar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     acCopiar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -219,6 +227,9 @@ void TfrmMain::createActions()
     connect(acFullExpand, &QAction::triggered, this, ui::guard(this, &TfrmMain::expandAllGroups));
     connect(acFullCollapse, &QAction::triggered, this, ui::guard(this, &TfrmMain::collapseAllGroups));
     connect(acResetGrid, &QAction::triggered, this, ui::guard(this, &TfrmMain::acResetGridExecute));
+    connect(acGrafico, &QAction::triggered, this, ui::guard([this] { setChartVisible(!chartVisible()); }));
+    connect(acExportarGrafico, &QAction::triggered, this,
+            ui::guard([this] { chartResults->exportChart(QueryName); }));
 
     // The shortcuts work on every page, also while a bar that shows the action is hidden.
     addActions(actionsMain->actions());
@@ -248,9 +259,12 @@ void TfrmMain::createToolBars()
     mnuExportar->setObjectName(u"mnuExportar"_s);
     mnuExportar->setIcon(QIcon(u":/workspace/exportar.png"_s));
     mnuExportar->addActions({acExportarHTML, acExportarXML, acExportarCSV, acExportarXLS, acExportarXLSX});
+    mnuExportar->addSeparator();
+    mnuExportar->addAction(acExportarGrafico);
     mnuMostrar = new QMenu(u"Mostrar"_s, this);
     mnuMostrar->setObjectName(u"mnuMostrar"_s);
     mnuMostrar->addAction(acGroupByBox);
+    mnuMostrar->addAction(acGrafico);
     mnuMostrar->addSeparator();
     mnuMostrar->addAction(acResetGrid);
 

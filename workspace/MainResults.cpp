@@ -3,6 +3,7 @@
 #include "workspace/unMain.h"
 
 #include "base/Error.h"
+#include "chart/ChartPane.h"
 #include "grid/Grid.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
@@ -10,10 +11,12 @@
 #include "gridsource/DatasetSource.h"
 #include "ui/Application.h"
 #include "ui/ErrorBoundary.h"
+#include "ui/MessageBox.h"
 
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QScopeGuard>
+#include <QSplitter>
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +49,9 @@ void TfrmMain::applyStoredLayout()
     gridResultsDBTableView1->beginUpdate();
     const auto done = qScopeGuard([this] { gridResultsDBTableView1->endUpdate(); });
     try {
-        gridResultsDBTableView1->restoreLayout(LayoutStream);
+        const QString leftOut = gridResultsDBTableView1->restoreLayout(LayoutStream);
+        if (!leftOut.isEmpty())
+            ui::MessageBox::information(leftOut, u"Gráfico"_s, this);
     } catch (const grid::LayoutError &error) {
         // The result is good without its arrangement: say so, and where the arrangement came
         // from, and let the execution finish with the default columns.
@@ -96,6 +101,34 @@ QString TfrmMain::resultLevelCaption() const
 void TfrmMain::setResultLevelCaption(const QString &caption)
 {
     gridResults->setLevelCaption(caption);
+}
+
+bool TfrmMain::chartVisible() const
+{
+    return gridResultsDBTableView1->chartSettings().visible;
+}
+
+void TfrmMain::setChartVisible(bool visible)
+{
+    grid::ChartSettings settings = gridResultsDBTableView1->chartSettings();
+    settings.visible = visible;
+    gridResultsDBTableView1->setChartSettings(settings);
+}
+
+void TfrmMain::showChartPane()
+{
+    const bool visible = chartVisible();
+    if (visible == chartResults->isVisibleTo(splitResults))
+        return;
+    if (!visible) {
+        m_chartWidth = splitResults->sizes().value(1, m_chartWidth);
+        chartResults->hide();
+        return;
+    }
+    chartResults->show();
+    const int total = splitResults->width();
+    const int width = m_chartWidth > 0 ? m_chartWidth : total * 2 / 5;
+    splitResults->setSizes({std::max(total - width, 1), width});
 }
 
 void TfrmMain::followCurrentRecord()

@@ -1,5 +1,6 @@
 #include "workspace/unMain.h"
 
+#include "chart/ChartPane.h"
 #include "grid/Grid.h"
 #include "grid/GridView.h"
 
@@ -142,12 +143,23 @@ void TfrmMain::createPages()
     tabResults = new ToolbarHost;
     tabResults->setObjectName(u"tabResults"_s);
     tabResults->popupMenu = popup;
-    gridResults = new grid::Grid(tabResults);
+    splitResults = new QSplitter(Qt::Horizontal, tabResults);
+    splitResults->setObjectName(u"splitResults"_s);
+    gridResults = new grid::Grid(splitResults);
     gridResults->setObjectName(u"gridResults"_s);
     gridResults->setLevelCaption(u"Resultados"_s);
     gridResultsDBTableView1 = gridResults->tableView();
     gridResultsDBTableView1->setObjectName(u"gridResultsDBTableView1"_s);
-    tabResults->setCentralWidget(gridResults);
+    chartResults = new chart::ChartPane(gridResultsDBTableView1, splitResults);
+    chartResults->hide();
+    splitResults->addWidget(gridResults);
+    splitResults->addWidget(chartResults);
+    splitResults->setStretchFactor(0, 1);
+    splitResults->setCollapsible(0, false);
+    splitResults->setCollapsible(1, false);
+    connect(gridResultsDBTableView1, &grid::GridView::chartSettingsChanged, this,
+            ui::guard(this, &TfrmMain::showChartPane));
+    tabResults->setCentralWidget(splitResults);
     connect(&m_session.dbQuery, &db::Dataset::currentChanged, this,
             ui::guard(this, &TfrmMain::followCurrentRecord));
     pgsMain->addTab(tabResults, u"Resultados"_s);
@@ -262,6 +274,7 @@ void TfrmMain::setWindowStateFile(const QString &path)
 void TfrmMain::LoadWindowState()
 {
     const vlq2::IniFile ini(windowStateFile());
+    m_chartWidth = std::max(0, ini.readInteger(stateSection, u"ChartWidth"_s, 0));
     if (ini.readInteger(stateSection, u"WindowsState"_s, 0) == 2) {
         setWindowState(Qt::WindowMaximized);
         return;
@@ -283,6 +296,10 @@ void TfrmMain::SaveWindowState()
     vlq2::IniFile ini(windowStateFile());
     if (isMinimized())
         return;
+    if (chartVisible())
+        m_chartWidth = splitResults->sizes().value(1);
+    if (m_chartWidth > 0)
+        ini.setInteger(stateSection, u"ChartWidth"_s, m_chartWidth);
     ini.setInteger(stateSection, u"WindowsState"_s, isMaximized() ? 2 : 0);
     ini.setInteger(stateSection, u"Top"_s, y());
     ini.setInteger(stateSection, u"Left"_s, x());

@@ -39,6 +39,10 @@ class Grid;
 class GridView;
 } // namespace grid
 
+namespace chart {
+class ChartPane;
+} // namespace chart
+
 // The main window: the SQL editor, the results and the state of the current query. The current
 // query (QueryId, QueryName, LayoutStream, ParamsText) is the library::QueryHost part.
 class TfrmMain : public QMainWindow, public library::QueryHost
@@ -67,8 +71,10 @@ public:
     QSplitter *sliptter1;
     QTabWidget *pgsBottom; // the messages panel
     QPlainTextEdit *mmError;
+    QSplitter *splitResults; // the grid, and beside it the chart
     grid::Grid *gridResults;
     grid::GridView *gridResultsDBTableView1;
+    chart::ChartPane *chartResults;
     ui::KeyStatePanel *keyStatePanel;
     QLabel *lHint; // the status bar's text panel
 
@@ -107,6 +113,8 @@ public:
     QAction *acFullExpand;
     QAction *acFullCollapse;
     QAction *acResetGrid;
+    QAction *acGrafico;
+    QAction *acExportarGrafico;
 
     // Opens the About window; the entry point sets it (the window lives above this library).
     std::function<void()> onAbout;
@@ -204,6 +212,12 @@ public:
     void setGroupByBoxVisible(bool visible);
     QString resultLevelCaption() const;
     void setResultLevelCaption(const QString &caption);
+    // The chart beside the grid, a setting of the grid's layout (MainResults.cpp).
+    bool chartVisible() const;
+    void setChartVisible(bool visible);
+    // The width the chart is given when it shows; the user's choice is kept with the
+    // window's state.
+    int chartWidth() const { return m_chartWidth; }
 
 protected:
     bool event(QEvent *event) override;
@@ -249,6 +263,10 @@ private:
     void followCurrentRow(const QModelIndex &current);
     bool m_following = false;
     QMetaObject::Connection m_followingRows;
+
+    // Shows or hides the chart pane as the grid's chart settings say.
+    void showChartPane();
+    int m_chartWidth = 0; // 0: two fifths of the results
 };
 
 // The main window of the run, set by the entry point; the other windows reach it through here.

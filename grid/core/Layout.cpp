@@ -17,8 +17,8 @@ namespace {
 
 constexpr char Magic[] = "VLQ2GRID";
 constexpr qsizetype MagicSize = 8;
-// Version 3 is version 2 with the operator Exactly; a layout without it is still written as
-// version 2, which earlier readers know.
+// Version 3 is version 2 with the operator Exactly or a chart section; a layout without them
+// is still written as version 2, which earlier readers know.
 constexpr quint16 FormatVersion = 3;
 constexpr quint16 FormatVersionWithoutExactly = 2;
 constexpr qsizetype HeaderSize = MagicSize + 2 + 4 + 2;
@@ -27,6 +27,7 @@ constexpr quint16 GroupingTag = 2;
 constexpr quint16 FilterTag = 3;
 constexpr quint16 SummariesTag = 4;
 constexpr quint16 OptionsTag = 5;
+constexpr quint16 ChartTag = 6;
 constexpr int MaxWidth = 100000;
 
 [[noreturn]] void corrupt()
@@ -248,6 +249,8 @@ struct StoredLayout
     int rowHeight = 0;
     bool groupByBoxVisible = false;
     bool hasOptions = false;
+    std::optional<std::pair<ChartSettings, QString>> chart; // with the summary's column name
+    bool chartUnreadable = false;
 };
 
 void putDate(Writer &out, const QDate &date)
@@ -585,6 +588,48 @@ std::vector<int> groupingFor(const QStringList &names, const ColumnSet &columns)
     return grouping;
 }
 
+QByteArray chartSection(const ChartSettings &chart, const ColumnSet &columns)
+{
+    Writer out;
+    out.put(quint8(chart.visible));
+    out.put(quint8(chart.kind));
+    out.putText(chart.summary.field < 0 ? QString() : nameOfField(columns, chart.summary.field));
+    out.put(quint8(chart.summary.kind));
+    return out.bytes();
+}
+
+void readChart(QByteArrayView bytes, StoredLayout &stored)
+{
+    Reader in(bytes);
+    ChartSettings chart;
+    const quint8 visible = in.get<quint8>();
+    const quint8 kind = in.get<quint8>();
+    const QString column = in.text();
+    const quint8 summaryKind = in.get<quint8>();
+    if (visible > 1 || kind > quint8(ChartKind::Pie) || summaryKind > quint8(SummaryKind::Average)
+        || !in.atEnd())
+        corrupt();
+    chart.visible = visible;
+    chart.kind = ChartKind(kind);
+    chart.summary.kind = SummaryKind(summaryKind);
+    stored.chart.emplace(chart, column);
+}
+
+ChartSettings chartFor(const std::pair<ChartSettings, QString> &stored, const ColumnSet &columns)
+{
+    ChartSettings chart = stored.first;
+    chart.summary.field = -1;
+    const int index = stored.second.isEmpty() ? -1 : columns.indexOf(stored.second);
+    if (index >= 0) {
+        const Column &column = columns.at(index);
+        if (summaryAllowed(SourceColumn {column.name, column.type}, chart.summary.kind))
+            chart.summary.field = column.field;
+    }
+    if (chart.summary.field < 0)
+        chart.summary.kind = SummaryKind::Count;
+    return chart;
+}
+
 void putSection(Writer &body, quint16 tag, const QByteArray &bytes)
 {
     body.put(tag);
@@ -659,6 +704,15 @@ StoredLayout readStored(QIODevice &device)
             once(stored.hasOptions);
             readOptions(bytes, stored);
             break;
+        case ChartTag:
+            once(stored.chart.has_value() || stored.chartUnreadable);
+            // The chart is an extra: the grid's arrangement is applied without it.
+            try {
+                readChart(bytes, stored);
+            } catch (const LayoutError &) {
+                stored.chartUnreadable = true;
+            }
+            break;
         default:
             break; // a later version's
         }
@@ -681,8 +735,12 @@ void saveLayout(const GridLayout &layout, QIODevice &device)
     putSummaries(summaries, layout.groupSummaries, layout.columns);
     putSection(body, SummariesTag, summaries.bytes());
     putSection(body, OptionsTag, optionsSection(layout));
+    const bool charted = layout.chart != ChartSettings();
+    if (charted)
+        putSection(body, ChartTag, chartSection(layout.chart, layout.columns));
     writeFramed(body,
-                layout.filter.uses(FilterOperator::Exactly) ? FormatVersion : FormatVersionWithoutExactly,
+                charted || layout.filter.uses(FilterOperator::Exactly) ? FormatVersion
+                                                                       : FormatVersionWithoutExactly,
                 device);
 }
 
@@ -693,7 +751,7 @@ void saveLayout(const ColumnSet &columns, QIODevice &device)
     writeFramed(body, FormatVersionWithoutExactly, device);
 }
 
-void restoreLayout(GridLayout &layout, QIODevice &device)
+QString restoreLayout(GridLayout &layout, QIODevice &device)
 {
     const StoredLayout stored = readStored(device);
     GridLayout result;
@@ -711,7 +769,13 @@ void restoreLayout(GridLayout &layout, QIODevice &device)
     result.filterActive = stored.filterActive;
     result.rowHeight = stored.rowHeight;
     result.groupByBoxVisible = stored.groupByBoxVisible;
+    if (stored.chart)
+        result.chart = chartFor(*stored.chart, result.columns);
     layout = std::move(result);
+    if (stored.chartUnreadable)
+        return QStringLiteral("As definições do gráfico guardadas com a disposição da grelha não puderam ser "
+                              "lidas: a grelha é aplicada sem o gráfico.");
+    return {};
 }
 
 void restoreLayout(ColumnSet &columns, QIODevice &device)

@@ -247,6 +247,23 @@ void SummaryPass::finish(const PartialSummary *parts, SummaryValue *out) const
     }
 }
 
+QString summaryKindText(SummaryKind kind)
+{
+    switch (kind) {
+    case SummaryKind::Sum:
+        return u"Soma"_s;
+    case SummaryKind::Min:
+        return u"Mínimo"_s;
+    case SummaryKind::Max:
+        return u"Máximo"_s;
+    case SummaryKind::Count:
+        return u"Contar"_s;
+    case SummaryKind::Average:
+        return u"Média"_s;
+    }
+    return {};
+}
+
 int averageDecimals(const SourceColumn &column)
 {
     if (column.type == ColumnType::Float)

@@ -13,7 +13,12 @@ struct SummaryItem
 {
     int field = -1;
     SummaryKind kind = SummaryKind::Count;
+
+    bool operator==(const SummaryItem &) const = default;
 };
+
+// The word for a kind of total, as the footer menus name it ("Soma", "Contar"...).
+QString summaryKindText(SummaryKind kind);
 
 // A total over a set of rows. Sums, minima and maxima of integer, boolean, date and time
 // columns are exact integers in the column's own terms (unscaled for scaled numbers, julian

@@ -194,11 +194,11 @@ private Q_SLOTS:
             + QStringList {u"--sql"_s, DocumentsSql, u"--format"_s, u"docx"_s, u"--out"_s, path(u"x"_s)});
         QCOMPARE(code, int(ExitCode::BadArguments));
         QVERIFY2(errors.startsWith(
-                     u"Formato desconhecido: 'docx'. Os formatos são csv, html, xml, xls, xlsx e pdf."_s),
+                     u"Formato desconhecido: 'docx'. Os formatos são csv, html, xml, xls, xlsx, pdf, png e svg."_s),
                  qPrintable(errors));
         QByteArray help;
         run({u"--help"_s}, &help);
-        QVERIFY(help.contains("--format csv|html|xml|xls|xlsx|pdf"));
+        QVERIFY(help.contains("--format csv|html|xml|xls|xlsx|pdf|png|svg"));
     }
 };
 

@@ -93,19 +93,31 @@ QString describeSummaries(const Summaries &summaries, const ColumnSet &columns)
     return parts.join(u", "_s);
 }
 
+QString describeChart(const ChartSettings &chart, const ColumnSet &columns)
+{
+    if (chart == ChartSettings())
+        return {};
+    return u"\nchart%1: kind %2, %3"_s.arg(chart.visible ? u""_s : u" (hidden)"_s)
+        .arg(int(chart.kind))
+        .arg(chart.summary.field < 0 ? u"automatic summary"_s
+                                     : nameOfField(columns, chart.summary.field) + u' '
+                     + QString::number(int(chart.summary.kind)));
+}
+
 // Everything a layout holds, columns named, values with their types.
 QString describeLayout(const GridLayout &layout)
 {
     QStringList grouping;
     for (const int index : layout.grouping)
         grouping.append(layout.columns.at(index).name);
-    return u"columns: %1\ngrouping: %2\nfilter%3: %4\nfooter: %5\ngroup footers: %6\nrow height %7%8"_s
+    return u"columns: %1\ngrouping: %2\nfilter%3: %4\nfooter: %5\ngroup footers: %6\nrow height %7%8%9"_s
         .arg(describe(layout.columns), grouping.join(u", "_s), layout.filterActive ? u""_s : u" (off)"_s,
              describeFilter(layout.filter.root, layout.columns),
              describeSummaries(layout.footerSummaries, layout.columns),
              describeSummaries(layout.groupSummaries, layout.columns))
         .arg(layout.rowHeight)
-        .arg(layout.groupByBoxVisible ? u", group-by box"_s : u""_s);
+        .arg(layout.groupByBoxVisible ? u", group-by box"_s : u""_s,
+             describeChart(layout.chart, layout.columns));
 }
 
 template<typename Layout> QByteArray saved(const Layout &layout)
@@ -116,12 +128,18 @@ template<typename Layout> QByteArray saved(const Layout &layout)
     return buffer.data();
 }
 
-template<typename Layout> void restore(Layout &layout, const QByteArray &bytes)
+// What restoring left out, for the user (nothing for a bare column set).
+template<typename Layout> QString restore(Layout &layout, const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    restoreLayout(layout, buffer);
+    if constexpr (std::is_same_v<Layout, GridLayout>) {
+        return restoreLayout(layout, buffer);
+    } else {
+        restoreLayout(layout, buffer);
+        return {};
+    }
 }
 
 template<typename T> QByteArray be(T value)
@@ -271,6 +289,30 @@ void addSummaries(GridLayout &layout)
     layout.rowHeight = 31;
 }
 
+void addChart(GridLayout &layout, ChartKind kind, SummaryItem summary, bool visible = true)
+{
+    layout.chart = {visible, kind, summary};
+}
+
+// A version 2 layout as this program wrote it before charts: grouped by CLIENTE, with a group
+// footer sum of ID.
+QByteArray version2Sales()
+{
+    return framed(columnsSection({record("viewCLIENTE", 1, 90, 0), record("viewID", 1, 40, 1)})
+                      + section(2, be<quint32>(1) + text("viewCLIENTE"))
+                      + section(3, be<quint8>(0) + be<quint32>(0) + be<quint32>(0))
+                      + section(4, be<quint32>(0) + be<quint32>(1) + text("viewID") + be<quint8>(0))
+                      + section(5, be<quint8>(1) + be<qint32>(0) + be<quint8>(0)),
+                  2);
+}
+
+// version2Sales() with a chart section of these bytes, as version 3.
+QByteArray withChartSection(const QByteArray &chart)
+{
+    const QByteArray v2 = version2Sales();
+    return framed(v2.mid(16) + section(6, chart), 3);
+}
+
 } // namespace
 
 class tst_Layout : public QObject
@@ -287,6 +329,11 @@ private Q_SLOTS:
     void leavesUnmentionedColumnsVisible();
     void readsLaterAdditions();
     void readsVersion1Bytes();
+    void restoresEarlierVersionsWithoutChart_data();
+    void restoresEarlierVersionsWithoutChart();
+    void restoresChartForAnotherResult();
+    void keepsTheGridWhenTheChartIsUnreadable_data();
+    void keepsTheGridWhenTheChartIsUnreadable();
     void readsOnlyItsOwnBytes();
     void rejectsBadStreams_data();
     void rejectsBadStreams();
@@ -336,10 +383,25 @@ void tst_Layout::roundTripsViewArrangement_data()
     GridLayout totalled = layout;
     addSummaries(totalled);
     QTest::newRow("footer and group footer totals, row height") << totalled << 2;
+    // A chart that differs from the default needs version 3; earlier readers would drop it.
+    GridLayout charted = totalled;
+    addGrouping(charted);
+    addChart(charted, ChartKind::Automatic, {0, SummaryKind::Sum});
+    QTest::newRow("chart of a group footer sum") << charted << 3;
+    addChart(charted, ChartKind::Pie, {-1, SummaryKind::Count});
+    QTest::newRow("pie of the automatic summary") << charted << 3;
+    addChart(charted, ChartKind::Line, {-1, SummaryKind::Count}, false);
+    QTest::newRow("hidden chart with its kind chosen") << charted << 3;
+    addChart(charted, ChartKind::Automatic, {-1, SummaryKind::Count}, false);
+    QTest::newRow("default chart settings written as version 2") << charted << 2;
     addGrouping(layout);
     addFilter(layout);
     addSummaries(layout);
     QTest::newRow("everything") << layout << 2;
+    addChart(layout, ChartKind::Bars, {7, SummaryKind::Count});
+    QTest::newRow("everything with a chart") << layout << 3;
+    addExactValues(layout);
+    QTest::newRow("everything with a chart and exact values") << layout << 3;
 }
 
 void tst_Layout::roundTripsViewArrangement()
@@ -355,7 +417,8 @@ void tst_Layout::roundTripsViewArrangement()
     restored.filter.root.conditions = {{0, FilterOperator::Equal, qlonglong(1), {}}};
     restored.footerSummaries.items = {{0, SummaryKind::Count}};
     restored.rowHeight = 99;
-    restore(restored, bytes);
+    restored.chart = {true, ChartKind::Pie, {5, SummaryKind::Max}};
+    QCOMPARE(restore(restored, bytes), QString());
     QCOMPARE(describeLayout(restored), describeLayout(layout));
     QCOMPARE(saved(restored), bytes);
 }
@@ -464,6 +527,93 @@ void tst_Layout::readsVersion1Bytes()
     QCOMPARE(describe(columns), u"viewB 60 0a, viewA- 80"_s);
 }
 
+void tst_Layout::restoresEarlierVersionsWithoutChart_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("version 1") << QByteArray::fromHex(
+        "564c513247524944000100000048c60f000100000042000000020000001b00000005766965774100000000500000000100ff"
+        "ffffff000000810000001b000000057669657742010000003c00000000000000000000000081")
+                               << u"columns: viewID 100, viewCLIENTE 100\ngrouping: \nfilter: join0()\n"
+                                  "footer: \ngroup footers: \nrow height 0"_s;
+    QString grouped = u"columns: viewCLIENTE 90, viewID 40\ngrouping: viewCLIENTE\nfilter: join0()\n"
+                      "footer: \ngroup footers: viewID 0\nrow height 0"_s;
+    QTest::newRow("version 2") << version2Sales() << grouped;
+    QTest::newRow("version 3 with exact values and no chart")
+        << framed(version2Sales().mid(16).replace(section(3, be<quint8>(0) + be<quint32>(0) + be<quint32>(0)),
+                                                  section(3,
+                                                          be<quint8>(0) + be<quint32>(1) + text("viewCLIENTE")
+                                                              + be<quint8>(28) + be<quint8>(3) + text("Porto")
+                                                              + be<quint8>(0) + be<quint32>(0))),
+                  3)
+        << grouped.replace(u"join0()"_s, u"join0(viewCLIENTE op28 QString:Porto :)"_s);
+}
+
+void tst_Layout::restoresEarlierVersionsWithoutChart()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    GridLayout layout;
+    layout.columns = viewOf({{u"ID"_s, ColumnType::Integer}, {u"CLIENTE"_s, ColumnType::Text}});
+    layout.chart = {true, ChartKind::Bars, {0, SummaryKind::Sum}};
+    QCOMPARE(restore(layout, bytes), QString());
+    QCOMPARE(describeLayout(layout), expected);
+}
+
+void tst_Layout::restoresChartForAnotherResult()
+{
+    GridLayout layout;
+    layout.columns = viewOf({{u"CLIENTE"_s, ColumnType::Text}, {u"VALOR"_s, ColumnType::Integer}});
+    layout.grouping = {0};
+    layout.groupSummaries.items = {{1, SummaryKind::Sum}};
+    layout.chart = {true, ChartKind::Pie, {1, SummaryKind::Sum}};
+    const QByteArray bytes = saved(layout);
+
+    // The summary's column moved: found by its name.
+    GridLayout moved;
+    moved.columns = viewOf({{u"VALOR"_s, ColumnType::Integer}, {u"CLIENTE"_s, ColumnType::Text}});
+    restore(moved, bytes);
+    QCOMPARE(describeChart(moved.chart, moved.columns), u"\nchart: kind 3, viewVALOR 0"_s);
+    // Gone, or now a text that cannot be summed: the automatic summary, the rest kept.
+    for (const ColumnType type : {ColumnType::Text, ColumnType::Date}) {
+        GridLayout other;
+        other.columns = viewOf({{u"CLIENTE"_s, ColumnType::Text}, {u"VALOR"_s, type}});
+        restore(other, bytes);
+        QCOMPARE(describeChart(other.chart, other.columns), u"\nchart: kind 3, automatic summary"_s);
+    }
+}
+
+void tst_Layout::keepsTheGridWhenTheChartIsUnreadable_data()
+{
+    QTest::addColumn<QByteArray>("chart");
+
+    const QByteArray summary = text("viewID") + be<quint8>(0);
+    QTest::newRow("shown flag 2") << be<quint8>(2) + be<quint8>(1) + summary;
+    QTest::newRow("unknown kind") << be<quint8>(1) + be<quint8>(4) + summary;
+    QTest::newRow("unknown summary kind") << be<quint8>(1) + be<quint8>(1) + text("viewID") + be<quint8>(5);
+    QTest::newRow("truncated") << be<quint8>(1) + be<quint8>(1) + be<quint32>(6) + "vie";
+    QTest::newRow("huge name length") << be<quint8>(1) + be<quint8>(1) + be<quint32>(0xFFFFFFF0) + "x";
+    QTest::newRow("bad UTF-8 name") << be<quint8>(1) + be<quint8>(1) + text("view\xff") + be<quint8>(0);
+    QTest::newRow("bytes after the settings") << be<quint8>(1) + be<quint8>(1) + summary + "x";
+    QTest::newRow("empty") << QByteArray();
+}
+
+void tst_Layout::keepsTheGridWhenTheChartIsUnreadable()
+{
+    QFETCH(QByteArray, chart);
+    GridLayout layout;
+    layout.columns = viewOf({{u"ID"_s, ColumnType::Integer}, {u"CLIENTE"_s, ColumnType::Text}});
+    layout.chart = {true, ChartKind::Pie, {0, SummaryKind::Sum}};
+    QCOMPARE(
+        restore(layout, withChartSection(chart)),
+        u"As definições do gráfico guardadas com a disposição da grelha não puderam ser lidas: a grelha é "
+        "aplicada sem o gráfico."_s);
+    QCOMPARE(describeLayout(layout),
+             u"columns: viewCLIENTE 90, viewID 40\ngrouping: viewCLIENTE\nfilter: join0()\nfooter: \n"
+             "group footers: viewID 0\nrow height 0"_s);
+}
+
 void tst_Layout::readsOnlyItsOwnBytes()
 {
     const QByteArray layout = saved(columnsOf({u"A"_s}));
@@ -547,6 +697,8 @@ void tst_Layout::rejectsBadStreams_data()
     QTest::newRow("group-by box flag 2")
         << framed(section(5, be<quint8>(1) + be<qint32>(0) + be<quint8>(2)), 2);
     QTest::newRow("short options") << framed(section(5, be<quint8>(1)), 2);
+    const QByteArray chart = be<quint8>(1) + be<quint8>(1) + text("viewA") + be<quint8>(0);
+    QTest::newRow("two chart sections") << framed(section(6, chart) + section(6, chart), 3);
 }
 
 void tst_Layout::rejectsBadStreams()

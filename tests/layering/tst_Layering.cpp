@@ -235,6 +235,7 @@ void tst_Layering::withoutWidgets_data()
     QTest::newRow("base") << u"vlq2base"_s;
     QTest::newRow("database layer") << u"vlq2db"_s;
     QTest::newRow("grid engine") << u"vlq2gridcore"_s;
+    QTest::newRow("chart series") << u"vlq2chartcore"_s;
     QTest::newRow("query files") << u"vlq2queryfile"_s;
     QTest::newRow("export engine") << u"vlq2outputcore"_s;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace testsupport {
 
@@ -47,6 +51,29 @@ inline PdfInfo pdfInfo(const QString &path)
         }
     }
     return info;
+}
+
+// How many points of a page (1-based) are coloured, not white, grey or black: a page drawn by
+// pdftoppm at a low resolution, looked at on a grid of points.
+inline int pdfColouredPoints(const QString &path, int page)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"),
+                   QString::number(page), QStringLiteral("-l"), QString::number(page), path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    const QImage image = QImage::fromData(process.readAllStandardOutput(), "PNG");
+    int coloured = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor colour = image.pixelColor(x, y);
+            coloured += std::max({colour.red(), colour.green(), colour.blue()})
+                    - std::min({colour.red(), colour.green(), colour.blue()})
+                > 60;
+        }
+    }
+    return coloured;
 }
 
 // The text of the file, or of one page (1-based), as pdftotext lays it out.

@@ -1,4 +1,5 @@
 #include "grid/GridView.h"
+#include "grid/core/Summary.h"
 #include "workspace/unMain.h"
 
 #include "MainFixture.h"
@@ -86,6 +87,44 @@ private Q_SLOTS:
         QCOMPARE(testsupport::words(lines.at(2)), (QStringList {u"ID"_s, u"ARTIGO"_s, u"TOTAL"_s}));
         QCOMPARE(testsupport::words(lines.last()),
                  (QStringList {QDate::currentDate().toString(u"dd-MM-yyyy"_s), u"1"_s, u"de"_s, u"1"_s}));
+        QVERIFY(script.shown().isEmpty());
+    }
+
+    // The chart shown beside the grid is printed first, on a page of its own numbered with the
+    // rest; a hidden one is not printed.
+    void chartOnAPageBeforeTheRows_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("chart shown") << true;
+        QTest::newRow("chart hidden") << false;
+    }
+
+    void chartOnAPageBeforeTheRows()
+    {
+        QFETCH(bool, shown);
+        ui::MessageScript script;
+        TfrmMain main;
+        logIn(main);
+        main.show();
+        execute(main, u"Vendas por artigo"_s, u"select artigo, total from doc_linhas"_s);
+        main.gridResultsDBTableView1->groupByColumn(0);
+        main.gridResultsDBTableView1->setGroupSummaries(grid::Summaries {{{1, grid::SummaryKind::Sum}}});
+        main.setChartVisible(shown);
+
+        const QString path = printFromPreview(main, u"grafico.pdf"_s);
+        QVERIFY(!path.isEmpty());
+        const int pages = testsupport::pdfInfo(path).pages;
+        QCOMPARE(pages, shown ? 2 : 1);
+        const QStringList first = testsupport::pdfLines(path, 1);
+        QCOMPARE(first.first(), main.session().dbFirmas.asText(u"NOME"_s));
+        QCOMPARE(testsupport::words(first.last()).mid(1),
+                 (QStringList {u"1"_s, u"de"_s, QString::number(pages)}));
+        // The chart's texts are drawn as shapes: the page is seen to hold more than its bands.
+        QCOMPARE(testsupport::pdfColouredPoints(path, 1) > 20, shown);
+        const QStringList rows = testsupport::pdfLines(path, pages);
+        QCOMPARE(rows.at(1), u"Vendas por artigo"_s);
+        QCOMPARE(testsupport::words(rows.last()).mid(1),
+                 (QStringList {QString::number(pages), u"de"_s, QString::number(pages)}));
         QVERIFY(script.shown().isEmpty());
     }
 

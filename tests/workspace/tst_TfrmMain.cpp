@@ -244,14 +244,18 @@ private Q_SLOTS:
         QCOMPARE(toolbar->windowTitle(), title);
         QVERIFY(toolbar->isMovable());
         QCOMPARE(toolbarItems(toolbar), items);
-        QCOMPARE(main.mnuExportar->actions(),
+        const QList<QAction *> exportar = main.mnuExportar->actions();
+        QCOMPARE(exportar.mid(0, 4),
                  (QList<QAction *> {main.acExportarHTML, main.acExportarXML, main.acExportarCSV,
                                     main.acExportarXLS, main.acExportarXLSX}));
+        QVERIFY(exportar.at(5)->isSeparator());
+        QCOMPARE(exportar.mid(6), QList<QAction *> {main.acExportarGrafico});
         const QList<QAction *> mostrar = main.mnuMostrar->actions();
-        QCOMPARE(mostrar.size(), 3);
+        QCOMPARE(mostrar.size(), 4);
         QCOMPARE(mostrar.at(0), main.acGroupByBox);
-        QVERIFY(mostrar.at(1)->isSeparator());
-        QCOMPARE(mostrar.at(2), main.acResetGrid);
+        QCOMPARE(mostrar.at(1), main.acGrafico);
+        QVERIFY(mostrar.at(2)->isSeparator());
+        QCOMPARE(mostrar.at(3), main.acResetGrid);
     }
 
     void actions_data()
@@ -301,6 +305,10 @@ private Q_SLOTS:
         row(u"acFullExpand"_s, u"Expandir Todos"_s, QString(), {}, false);
         row(u"acFullCollapse"_s, u"Fechar Todos"_s, QString(), {}, false);
         row(u"acResetGrid"_s, u"Repor Colunas"_s, u"Repor as colunas na forma original"_s, {}, false);
+        row(u"acGrafico"_s, u"Gráfico"_s, u"Mostrar ou ocultar o gráfico dos grupos ao lado da grelha"_s, {},
+            false);
+        row(u"acExportarGrafico"_s, u"Exportar gráfico…"_s,
+            u"Guardar o gráfico numa imagem PNG ou SVG, ou num PDF"_s, {}, true);
     }
 
     void actions()
