@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(toolbar->isMovable());
         QCOMPARE(toolbarItems(toolbar), items);
         const QList<QAction *> exportar = main.mnuExportar->actions();
-        QCOMPARE(exportar.mid(0, 4),
+        QCOMPARE(exportar.mid(0, 5),
                  (QList<QAction *> {main.acExportarHTML, main.acExportarXML, main.acExportarCSV,
                                     main.acExportarXLS, main.acExportarXLSX}));
         QVERIFY(exportar.at(5)->isSeparator());
