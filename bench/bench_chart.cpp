@@ -11,6 +11,7 @@
 // (scripts/make-demo-db /tmp/big.fdb --lines 1000000); host:/path goes through a server.
 // --png saves the window after the last step, to look at.
 
+#include "BenchDatabase.h"
 #include "chart/ChartPane.h"
 #include "chart/SeriesChart.h"
 #include "db/Connection.h"
@@ -87,12 +88,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const Options options = parse(app.arguments());
 
-    db::Connection connection;
-    connection.setDatabaseName(options.database);
-    connection.setUserName(options.user);
-    connection.setPassword(options.password);
-    db::Transaction transaction(&connection);
-    connection.setDefaultTransaction(&transaction);
+    BenchDatabase opened(options.database, options.user, options.password);
+    db::Connection &connection = opened.connection;
+    db::Transaction &transaction = opened.transaction;
     try {
         connection.open();
     } catch (const std::exception &error) {

@@ -10,6 +10,7 @@
 // resident size beside the size of the held result. --group groups the rows by FIELD, all
 // groups expanded, so that the copy holds every group's caption too.
 
+#include "BenchDatabase.h"
 #include "BestOf.h"
 #include "ProcessMemory.h"
 #include "db/Connection.h"
@@ -78,12 +79,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const Options options = parse(app.arguments());
 
-    db::Connection connection;
-    connection.setDatabaseName(options.database);
-    connection.setUserName(options.user);
-    connection.setPassword(options.password);
-    db::Transaction transaction(&connection);
-    connection.setDefaultTransaction(&transaction);
+    BenchDatabase opened(options.database, options.user, options.password);
+    db::Connection &connection = opened.connection;
+    db::Transaction &transaction = opened.transaction;
     db::Dataset dataset(&connection, &transaction);
     const qint64 baseKiB = statusKiB("VmRSS:");
     try {

@@ -22,6 +22,7 @@
 // time, its ratio to the plain loop, the processor time, the output's size and the process's
 // peak resident size.
 
+#include "BenchDatabase.h"
 #include "BestOf.h"
 #include "ProcessMemory.h"
 #include "db/Connection.h"
@@ -256,12 +257,9 @@ int main(int argc, char **argv)
     if (!options.exportProgram.isEmpty())
         return sideBySide(options);
 
-    db::Connection connection;
-    connection.setDatabaseName(options.database);
-    connection.setUserName(options.user);
-    connection.setPassword(options.password);
-    db::Transaction transaction(&connection);
-    connection.setDefaultTransaction(&transaction);
+    BenchDatabase opened(options.database, options.user, options.password);
+    db::Connection &connection = opened.connection;
+    db::Transaction &transaction = opened.transaction;
     db::Dataset dataset(&connection, &transaction);
     auto source = std::make_shared<DatasetSource>(&dataset);
     const qint64 baseKiB = statusKiB("VmRSS:");

@@ -18,6 +18,7 @@
 // with totals, filters), each done twice: through DatasetSource's whole-column readers and
 // through the same source read cell by cell, as a source without them is read.
 
+#include "BenchDatabase.h"
 #include "BestOf.h"
 #include "ProcessMemory.h"
 #include "db/Connection.h"
@@ -346,12 +347,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const Options options = parse(app.arguments());
 
-    db::Connection connection;
-    connection.setDatabaseName(options.database);
-    connection.setUserName(options.user);
-    connection.setPassword(options.password);
-    db::Transaction transaction(&connection);
-    connection.setDefaultTransaction(&transaction);
+    BenchDatabase opened(options.database, options.user, options.password);
+    db::Connection &connection = opened.connection;
+    db::Transaction &transaction = opened.transaction;
     try {
         connection.open();
     } catch (const std::exception &error) {

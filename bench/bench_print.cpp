@@ -8,6 +8,7 @@
 // thread's processor time, with the pages. DATABASE defaults to /tmp/big.fdb
 // (scripts/make-demo-db /tmp/big.fdb --lines 1000000).
 
+#include "BenchDatabase.h"
 #include "BestOf.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -90,12 +91,9 @@ int main(int argc, char **argv)
             database = argument;
     }
 
-    db::Connection connection;
-    connection.setDatabaseName(database);
-    connection.setUserName(user);
-    connection.setPassword(password);
-    db::Transaction transaction(&connection);
-    connection.setDefaultTransaction(&transaction);
+    BenchDatabase opened(database, user, password);
+    db::Connection &connection = opened.connection;
+    db::Transaction &transaction = opened.transaction;
     db::Dataset dataset(&connection, &transaction);
     try {
         connection.open();
