@@ -1,9 +1,12 @@
 #pragma once
 
+#include "library/unOpenSaveDlg.h"
 #include "support/FirebirdServer.h"
 #include "workspace/unMain.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace workspacetest {
 
@@ -30,5 +33,28 @@ inline void logInThroughServer(TfrmMain &main, const QString &database,
     connection.restoreIntervalMs = 10;
     connection.open();
 }
+
+// One start of the program, logged in on the database: the main window and its Open/Save
+// dialog, which the program's own pointers lead to until the start ends.
+struct ProgramStart
+{
+    std::unique_ptr<TfrmMain> main = std::make_unique<TfrmMain>();
+    std::unique_ptr<TfrmOpenSaveDlg> dialog;
+
+    explicit ProgramStart(const QString &database)
+    {
+        logIn(*main, database);
+        dialog = std::make_unique<TfrmOpenSaveDlg>(main->session().dbConnection, *main);
+        frmMain = main.get();
+        frmOpenSaveDlg = dialog.get();
+    }
+    ~ProgramStart()
+    {
+        frmOpenSaveDlg = nullptr;
+        frmMain = nullptr;
+    }
+    ProgramStart(const ProgramStart &) = delete;
+    ProgramStart &operator=(const ProgramStart &) = delete;
+};
 
 } // namespace workspacetest

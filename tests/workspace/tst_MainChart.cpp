@@ -49,23 +49,13 @@ class tst_MainChart : public QObject
     QString m_database;
     QString m_stateFile;
 
-    // One start of the program: the main window and its Open/Save dialog.
-    struct Start
-    {
-        std::unique_ptr<TfrmMain> main = std::make_unique<TfrmMain>();
-        std::unique_ptr<TfrmOpenSaveDlg> dialog;
-    };
-    std::unique_ptr<Start> m_start;
+    std::unique_ptr<workspacetest::ProgramStart> m_start;
 
     void startProgram()
     {
         m_start.reset();
-        m_start = std::make_unique<Start>();
+        m_start = std::make_unique<workspacetest::ProgramStart>(m_database);
         TfrmMain &main = *m_start->main;
-        workspacetest::logIn(main, m_database);
-        m_start->dialog = std::make_unique<TfrmOpenSaveDlg>(main.session().dbConnection, main);
-        frmMain = &main;
-        frmOpenSaveDlg = m_start->dialog.get();
         main.resize(1000, 600);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -122,12 +112,7 @@ private Q_SLOTS:
         QVERIFY(!m_database.isEmpty());
     }
 
-    void cleanup()
-    {
-        m_start.reset();
-        frmMain = nullptr;
-        frmOpenSaveDlg = nullptr;
-    }
+    void cleanup() { m_start.reset(); }
 
     void shownFromMostrarAndFollowingTheGrid()
     {

@@ -1,5 +1,7 @@
 #include "workspace/unMain.h"
 
+#include "MainFixture.h"
+
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "grid/core/Layout.h"
@@ -46,26 +48,12 @@ class tst_MainLibrary : public QObject
     QTemporaryDir m_folder;
     QString m_database;
 
-    // One start of the program: the main window and its Open/Save dialog.
-    struct Start
-    {
-        std::unique_ptr<TfrmMain> main = std::make_unique<TfrmMain>();
-        std::unique_ptr<TfrmOpenSaveDlg> dialog;
-    };
-    std::unique_ptr<Start> m_start;
+    std::unique_ptr<workspacetest::ProgramStart> m_start;
 
     void startProgram()
     {
         m_start.reset();
-        m_start = std::make_unique<Start>();
-        TfrmMain &main = *m_start->main;
-        main.session().dbConnection.setDatabaseName(m_database);
-        main.session().dbConnection.setUserName(u"SYSDBA"_s);
-        main.session().dbConnection.open();
-        main.session().dbFirmas.open();
-        m_start->dialog = std::make_unique<TfrmOpenSaveDlg>(main.session().dbConnection, main);
-        frmMain = &main;
-        frmOpenSaveDlg = m_start->dialog.get();
+        m_start = std::make_unique<workspacetest::ProgramStart>(m_database);
     }
 
     TfrmMain &main() const { return *m_start->main; }
@@ -149,12 +137,7 @@ private Q_SLOTS:
         QVERIFY(!m_database.isEmpty());
     }
 
-    void cleanup()
-    {
-        frmOpenSaveDlg = nullptr;
-        frmMain = nullptr;
-        m_start.reset();
-    }
+    void cleanup() { m_start.reset(); }
 
     void saveEnabledWhileTheEditorHoldsText()
     {
