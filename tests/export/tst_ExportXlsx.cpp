@@ -193,9 +193,10 @@ private Q_SLOTS:
             logIn()
             + QStringList {u"--sql"_s, DocumentsSql, u"--format"_s, u"docx"_s, u"--out"_s, path(u"x"_s)});
         QCOMPARE(code, int(ExitCode::BadArguments));
-        QVERIFY2(errors.startsWith(
-                     u"Formato desconhecido: 'docx'. Os formatos são csv, html, xml, xls, xlsx, pdf, png e svg."_s),
-                 qPrintable(errors));
+        QVERIFY2(
+            errors.startsWith(
+                u"Formato desconhecido: 'docx'. Os formatos são csv, html, xml, xls, xlsx, pdf, png e svg."_s),
+            qPrintable(errors));
         QByteArray help;
         run({u"--help"_s}, &help);
         QVERIFY(help.contains("--format csv|html|xml|xls|xlsx|pdf|png|svg"));
