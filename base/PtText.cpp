@@ -12,8 +12,6 @@ namespace base::pt {
 
 namespace {
 
-constexpr QStringView DateFormat = u"dd-MM-yyyy";
-
 const QLocale &portuguese()
 {
     static const QLocale locale = [] {
@@ -391,7 +389,7 @@ void appendDate(QString &text, const QDate &date)
     date.getDate(&year, &month, &day);
     // QDate::toString reads its pattern for every call: too slow for a million cells.
     if (year < 1 || year > 9999) {
-        text.append(date.toString(DateFormat));
+        text.append(date.toString(DatePattern));
         return;
     }
     appendDigits(text, day, 2);

@@ -110,6 +110,8 @@ QString formatScaled(qint64 units, int scale);
 QString formatFloat(double value, int significant);
 // With `decimals` decimals, or as few as the value needs when negative: "12,50", "0,1".
 QString formatFixed(double value, int decimals);
+// The pattern of formatDate, for what Qt writes itself (a chart's time axis).
+inline constexpr QStringView DatePattern = u"dd-MM-yyyy";
 // "31-12-2024"; an invalid date as nothing.
 QString formatDate(const QDate &date);
 // "23:59:59"; an invalid time as nothing.

@@ -207,7 +207,8 @@ void SeriesChart::drawLine()
             = std::any_of(m_series.points.begin(), m_series.points.end(), [](const ChartPoint &p) {
                   return QDateTime::fromMSecsSinceEpoch(p.time).time() != QTime(0, 0);
               });
-        time->setFormat(withHours ? u"dd-MM-yyyy HH:mm"_s : u"dd-MM-yyyy"_s);
+        const QString date = base::pt::DatePattern.toString();
+        time->setFormat(withHours ? date + u" HH:mm"_s : date);
         const qint64 first = m_series.points.front().time;
         const qint64 last = m_series.points.back().time;
         // One point still needs an axis that runs somewhere.
