@@ -3,6 +3,7 @@
 #include "export/CommandError.h"
 #include "grid/GridView.h"
 #include "library/QueryFile.h"
+#include "support/CommandRun.h"
 #include "support/DemoDatabase.h"
 #include "support/PdfText.h"
 #include "workspace/SqlEditor.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,22 +75,12 @@ class tst_ExportChart : public QObject
     std::pair<int, QByteArray> run(const QStringList &query, const QString &format, const QString &out,
                                    QString *errors)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_CONFIG_HOME"_s, path(u"home"_s));
-        environment.remove(u"QT_QPA_PLATFORM"_s);
-        environment.remove(u"DISPLAY"_s);
-        environment.remove(u"WAYLAND_DISPLAY"_s);
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(m_program,
-                      QStringList {u"-dbpath"_s, m_database, u"-uname"_s, u"SYSDBA"_s, u"-upass"_s,
-                                   u"masterkey"_s, u"--user"_s, u"admin"_s, u"--password"_s, u"vlq2demo"_s,
-                                   u"--format"_s, format, u"--out"_s, out}
-                          + query);
-        process.waitForFinished(-1);
-        *errors = QString::fromUtf8(process.readAllStandardError());
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput()};
+        const testsupport::CommandRun done = testsupport::runCommand(
+            m_program,
+            testsupport::demoLogIn(m_database) + QStringList {u"--format"_s, format, u"--out"_s, out} + query,
+            m_folder.path());
+        *errors = done.err;
+        return {done.exitCode, done.bytes};
     }
 
 private Q_SLOTS:

@@ -9,6 +9,7 @@
 #include "output/Readers.h"
 #include "output/SaveDialogAnswer.h"
 #include "params/unParams.h"
+#include "support/CommandRun.h"
 #include "support/DemoDatabase.h"
 #include "support/Files.h"
 #include "support/Modal.h"
@@ -64,22 +65,10 @@ const QString StreamedSql
 const QString CompanySql = u"select cast(:FIRMA_ACTIVA as integer) as F, cast(:LOCAL_ACTIVO as integer) as L "
                            u"from rdb$database"_s;
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QByteArray bytes; // standard output as it was written
-};
-
-// Where the command's standard output goes.
-enum class Into {
-    Pipe, // read by the test
-    FullDevice, // /dev/full: every write fails
-    ClosedPipe, // a reader that ends without reading
-};
-
 } // namespace
+
+using testsupport::Into;
+using Run = testsupport::CommandRun;
 
 Q_DECLARE_METATYPE(Into)
 
@@ -102,50 +91,12 @@ class tst_ExportCommand : public QObject
 
     QString path(const QString &name) const { return m_folder.filePath(name); }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_CONFIG_HOME"_s, path(u"home"_s));
-        // The command's temporary files (an Excel workbook's sheets) where the test sees them.
-        environment.insert(u"TMPDIR"_s, path(u"tmp"_s));
-        environment.remove(u"QT_QPA_PLATFORM"_s);
-        environment.remove(u"DISPLAY"_s);
-        environment.remove(u"WAYLAND_DISPLAY"_s);
-        return environment;
-    }
-
     Run run(const QStringList &arguments, const QByteArray &input = {}, Into into = Into::Pipe) const
     {
-        QProcess process;
-        process.setProcessEnvironment(environment());
-        switch (into) {
-        case Into::Pipe:
-            process.start(m_program, arguments);
-            break;
-        case Into::FullDevice:
-            process.setStandardOutputFile(u"/dev/full"_s);
-            process.start(m_program, arguments);
-            break;
-        case Into::ClosedPipe:
-            // The shell ends with the command's exit status.
-            process.start(u"bash"_s,
-                          QStringList {u"-c"_s, u"\"$0\" \"$@\" | true; exit ${PIPESTATUS[0]}"_s, m_program}
-                              + arguments);
-            break;
-        }
-        process.write(input);
-        process.closeWriteChannel();
-        process.waitForFinished(-1);
-        const QByteArray bytes = process.readAllStandardOutput();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(bytes), QString::fromUtf8(process.readAllStandardError()), bytes};
+        return testsupport::runCommand(m_program, arguments, m_folder.path(), input, into);
     }
 
-    QStringList logIn() const
-    {
-        return {u"-dbpath"_s,   m_database,  u"-uname"_s, u"SYSDBA"_s,     u"-upass"_s,
-                u"masterkey"_s, u"--user"_s, u"admin"_s,  u"--password"_s, Password};
-    }
+    QStringList logIn() const { return testsupport::demoLogIn(m_database); }
 
     // A portable settings file beside the program, holding these values only.
     static void writeSettings(const QList<std::tuple<QString, QString, QString>> &values)
@@ -406,7 +357,7 @@ private Q_SLOTS:
     {
         const auto peakKiB = [&](int rows) -> qint64 {
             QProcess process;
-            process.setProcessEnvironment(environment());
+            process.setProcessEnvironment(testsupport::commandEnvironment(m_folder.path()));
             // The peak resident size of the command, from the system's account of its child.
             process.start(
                 QStringLiteral(VLQ2_PYTHON),

@@ -3,6 +3,7 @@
 #include "library/QueryFile.h"
 #include "output/Readers.h"
 #include "output/SaveDialogAnswer.h"
+#include "support/CommandRun.h"
 #include "support/DemoDatabase.h"
 #include "support/Files.h"
 #include "workspace/unMain.h"
@@ -11,7 +12,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,8 +19,6 @@ using namespace Qt::StringLiterals;
 using exportcli::ExitCode;
 
 namespace {
-
-const QString Password = u"vlq2demo"_s;
 
 // The documents of a company by customer, and the same rows as a query gives them.
 const QString DocumentsSql = u"select c.NOME_CLIENTE, c.NUMERO, c.DATA, c.TOTAL from DOC_CABECALHO c "
@@ -41,27 +39,16 @@ class tst_ExportXlsx : public QObject
 
     QString path(const QString &name) const { return m_folder.filePath(name); }
 
-    QStringList logIn() const
-    {
-        return {u"-dbpath"_s,   m_database,  u"-uname"_s, u"SYSDBA"_s,     u"-upass"_s,
-                u"masterkey"_s, u"--user"_s, u"admin"_s,  u"--password"_s, Password};
-    }
+    QStringList logIn() const { return testsupport::demoLogIn(m_database); }
 
     // The command's exit code and standard error; its standard output into `bytes`.
     std::pair<int, QString> run(const QStringList &arguments, QByteArray *bytes = nullptr) const
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_CONFIG_HOME"_s, path(u"home"_s));
-        environment.insert(u"TMPDIR"_s, path(u"tmp"_s));
-        environment.remove(u"DISPLAY"_s);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VLQ2_EXPORT_PATH), arguments);
-        process.waitForFinished(-1);
+        const testsupport::CommandRun done
+            = testsupport::runCommand(QStringLiteral(VLQ2_EXPORT_PATH), arguments, m_folder.path());
         if (bytes)
-            *bytes = process.readAllStandardOutput();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardError())};
+            *bytes = done.bytes;
+        return {done.exitCode, done.err};
     }
 
     // The explorer runs the documents, arranged by customer with totals, keeps that as a query
