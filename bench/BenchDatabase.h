@@ -5,8 +5,10 @@
 
 #include <QString>
 
-// The connection a benchmark reads its result through and the transaction it reads in; open()
-// is left to the benchmark, which says its own way what failed.
+#include <cstdio>
+#include <exception>
+
+// The connection a benchmark reads its result through and the transaction it reads in.
 struct BenchDatabase
 {
     db::Connection connection;
@@ -18,5 +20,17 @@ struct BenchDatabase
         connection.setUserName(user);
         connection.setPassword(password);
         connection.setDefaultTransaction(&transaction);
+    }
+
+    // Opens the connection; false, with the reason on standard error, when it cannot.
+    bool open()
+    {
+        try {
+            connection.open();
+            return true;
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return false;
+        }
     }
 };

@@ -91,12 +91,8 @@ int main(int argc, char **argv)
     BenchDatabase opened(options.database, options.user, options.password);
     db::Connection &connection = opened.connection;
     db::Transaction &transaction = opened.transaction;
-    try {
-        connection.open();
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "%s\n", error.what());
+    if (!opened.open())
         return 1;
-    }
     db::Dataset dataset(&connection, &transaction);
     dataset.setSelectSql(options.sql);
 
